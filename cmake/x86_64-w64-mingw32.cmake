@@ -6,7 +6,6 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(toolchain_prefix x86_64-w64-mingw32)
 set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++)
-set(CMAKE_RC_COMPILER ${toolchain_prefix}-windres)
 
 # Libraries and headers come from the MinGW sysroot, programs from the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
