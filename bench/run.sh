@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Measures what one run of banner costs next to /bin/true, the cheapest
+# Measures what one run of class-banner costs next to /bin/true, the cheapest
 # program a script can start: user-space instructions (callgrind counts them
 # the same on every run, unlike wall time), median peak resident memory, and
 # the write calls made when standard output is a file.
@@ -10,7 +10,7 @@
 
 set -euo pipefail
 
-program=${1:-build/default/banner}
+program=${1:-build/default/class-banner}
 baseline=/bin/true
 runs=21
 max_instruction_ratio=1.05

@@ -1,4 +1,4 @@
-// banner: write a fixed eight-line banner to standard output.
+// class-banner: write a fixed eight-line banner to standard output.
 //
 // The program takes no input: it ignores its arguments and never reads
 // standard input, files or the environment.  Its only way to fail is a
@@ -28,7 +28,7 @@ int main()
     // way the banner did not arrive, and a script must be able to tell.
     const bool earlier_write_failed = std::ferror(stdout) != 0;
     if (std::fclose(stdout) == EOF || earlier_write_failed) {
-        std::perror("banner: write error");
+        std::perror("class-banner: write error");
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# banner must start with nothing but the C library: no C++ runtime, libm or
+# class-banner must start with nothing but the C library: no C++ runtime, libm or
 # libgcc_s to load on Linux, and on Windows a console program that imports
 # only DLLs that every Windows has.
 #

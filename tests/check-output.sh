@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Black-box tests of banner: run the built program the way people and scripts
+# Black-box tests of class-banner: run the built program the way people and scripts
 # do, and compare what it writes, byte for byte, with the expected files.
 #
 # usage: check-output.sh GROUP EXPECTED_OUTPUT COMMAND...
@@ -62,7 +62,7 @@ expect_banner() {
 expect_write_error() {
     local description=$1 reason=$2
     shift 2
-    printf 'banner: write error: %s\n' "$reason" >"$work/diagnostic"
+    printf 'class-banner: write error: %s\n' "$reason" >"$work/diagnostic"
     check "$description" 1 "$work/nothing" "$work/diagnostic" "$@"
 }
 
