@@ -1,47 +1,81 @@
 #!/usr/bin/env bash
-# class-banner must start with nothing but the C library: no C++ runtime, libm or
-# libgcc_s to load on Linux, and on Windows a console program that imports
-# only DLLs that every Windows has.
+# How class-banner is linked, read from its headers with objdump.
 #
-# usage: check-linkage.sh OBJDUMP PROGRAM
+# On Linux it is a position-independent executable (so it keeps address
+# space layout randomisation) with full RELRO (BIND_NOW) and a stack that is
+# never executable.  A dynamic build needs nothing but the C library: no C++
+# runtime, libm or libgcc_s to load.  A static build needs nothing at all:
+# no library and no program interpreter.
+#
+# On Windows it is a console program that imports only DLLs that every
+# Windows has, with no link time stamp, so that a rebuild is identical.
+#
+# usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic
 
 set -u
 
-objdump=$1 program=$2
+objdump=$1 program=$2 link=$3
 
-headers=$("$objdump" -p "$program") || exit 1
+headers=$("$objdump" -f -p "$program") || exit 1
+
+problems=()
+fail() { problems+=("$*"); }
+
+# Dynamic section entries, such as FLAGS, are printed in hexadecimal.
+dynamic_entry() { awk -v tag="$1" '$1 == tag { print $2 }' <<<"$headers"; }
+# The flags of a program header are on the line after its name.
+segment_flags() { awk -v type="$1" '$1 == type { getline; print $NF }' <<<"$headers"; }
 
 case $headers in
 *'file format elf'*)
-    libraries=$(awk '$1 == "NEEDED" { print $2 }' <<<"$headers")
-    allowed='^libc\.so(\.[0-9]+)?$'
-    required='libc.so'
+    libraries=$(dynamic_entry NEEDED)
+    # e_type, at byte 16 of the ELF header: 3 is DYN, as for a PIE; 2 is EXEC.
+    elf_type=$(od -An -tu2 -j16 -N2 "$program" | tr -d ' ')
+    ((elf_type == 3)) || fail "not position-independent: ELF type $elf_type, not 3 (DYN)"
+    [[ -n $(segment_flags RELRO) ]] || fail "no RELRO segment"
+    flags=$(dynamic_entry FLAGS) flags_1=$(dynamic_entry FLAGS_1)
+    (((${flags:-0} & 0x8) || (${flags_1:-0} & 0x1))) || fail "no BIND_NOW: RELRO is only partial"
+    stack=$(segment_flags STACK)
+    [[ $stack == rw- ]] || fail "the stack is not plain read-write: ${stack:-no STACK header}"
+    interpreter=$(awk '$1 == "INTERP"' <<<"$headers")
+    case $link in
+    static)
+        [[ -z $libraries ]] || fail "a static build needs shared libraries:" $libraries
+        [[ -z $interpreter ]] || fail "a static build has a program interpreter"
+        ;;
+    dynamic)
+        [[ -n $interpreter ]] || fail "a dynamic build has no program interpreter"
+        grep -q '^libc\.so' <<<"$libraries" || fail "libc is missing: objdump could not list the libraries"
+        for library in $libraries; do
+            [[ $library =~ ^(libc\.so(\.[0-9]+)?|ld-linux[-a-z0-9_.]*\.so\.[0-9]+)$ ]] ||
+                fail "$library is not the C library"
+        done
+        ;;
+    *)
+        echo "check-linkage.sh: expected 'static' or 'dynamic', not '$link'" >&2
+        exit 2
+        ;;
+    esac
     ;;
 *'file format pe'*)
     libraries=$(awk '/DLL Name:/ { print $3 }' <<<"$headers")
-    allowed='^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$'
-    required='kernel32.dll'
-    if ! grep -q 'Subsystem.*(Windows CUI)' <<<"$headers"; then
-        echo "FAIL: $program is not a console (Windows CUI) program"
-        exit 1
-    fi
+    grep -q 'Subsystem.*(Windows CUI)' <<<"$headers" || fail "not a console (Windows CUI) program"
+    grep -qiF 'kernel32.dll' <<<"$libraries" || fail "KERNEL32.dll is missing: objdump could not list the DLLs"
+    for library in $libraries; do
+        [[ ${library,,} =~ ^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$ ]] ||
+            fail "$library is not part of Windows"
+    done
+    grep -q '^Time/Date.*1970$' <<<"$headers" || fail "the PE header carries a link time: $(grep '^Time/Date' <<<"$headers")"
     ;;
 *)
-    echo "FAIL: $objdump does not know the format of $program"
+    echo "check-linkage.sh: $objdump does not know the format of $program" >&2
     exit 1
     ;;
 esac
 
-echo "$program needs:" $libraries
-status=0
-if ! grep -qiF "$required" <<<"$libraries"; then
-    echo "FAIL: $required is missing: $objdump could not list the libraries"
-    status=1
+echo "$program needs:" ${libraries:-nothing}
+if ((${#problems[@]})); then
+    printf 'FAIL: %s\n' "${problems[@]}"
+    exit 1
 fi
-for library in $libraries; do
-    if ! grep -qiE "$allowed" <<<"$library"; then
-        echo "FAIL: $library is not the C library or part of the system"
-        status=1
-    fi
-done
-exit "$status"
+echo "PASS: linkage ($link)"

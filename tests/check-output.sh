@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Black-box tests of class-banner: run the built program the way people and scripts
-# do, and compare what it writes, byte for byte, with the expected files.
+# Black-box tests of class-banner that need a POSIX shell: run the built
+# program the way people and scripts do, and compare what it writes, byte for
+# byte, with the expected files.  The plain run and ordinary arguments are in
+# check-output.cmake.
 #
 # usage: check-output.sh GROUP EXPECTED_OUTPUT COMMAND...
 #
 # GROUP picks a table of cases below.  EXPECTED_OUTPUT holds the banner's
-# exact bytes on the target.  COMMAND runs the program, with an emulator in
-# front of it when it was cross-built.
+# exact bytes on the target, and its line end is the target's.  COMMAND runs
+# the program, with an emulator in front of it when it was cross-built.
 
 set -u
 
@@ -14,13 +16,30 @@ group=$1 expected=$2
 shift 2
 program=("$@")
 
+# No run may take longer: a program that waits for input it should never
+# read fails here within seconds instead of hanging the suite.
+time_limit=10
+
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 : >"$work/nothing"
 
+eol=$'\n'
+if grep -q $'\r' "$expected"; then
+    eol=$'\r\n'
+fi
+
 failed=0
 
-banner() { "${program[@]}" "$@"; }
+# Every case runs the program through bounded.
+if command -v timeout >/dev/null; then
+    bounded() { timeout -k 1 "$time_limit" "$@"; }
+else
+    bounded() { "$@"; }
+fi
+banner() { bounded "${program[@]}" "$@"; }
+banner_in_env() { bounded env "$@" "${program[@]}"; }
+banner_unbuffered() { bounded stdbuf -o0 "${program[@]}"; }
 
 # check captures standard output, so a case that needs another one says so
 # inside its command.
@@ -35,6 +54,9 @@ check() {
     shift 4
     "$@" >"$work/out" 2>"$work/err"
     local status=$? problems=()
+    if ((status == 124 || status == 137)) && ((want_status != status)); then
+        problems+=("did not finish within $time_limit seconds: does it wait for input?")
+    fi
     ((status == want_status)) || problems+=("exit status $status, expected $want_status")
     cmp -s "$want_out" "$work/out" || problems+=("standard output differs from $want_out")
     cmp -s "$want_err" "$work/err" || problems+=("standard error differs")
@@ -46,7 +68,7 @@ check() {
     echo "FAIL: $group: $description"
     printf '  %s\n' "${problems[@]}"
     echo "  standard output was:"; od -c "$work/out" | sed 's/^/    /'
-    echo "  standard error was:"; sed 's/^/    /' "$work/err"
+    echo "  standard error was:"; od -c "$work/err" | sed 's/^/    /'
 }
 
 # expect_banner DESCRIPTION COMMAND...: the whole banner, silence on
@@ -62,48 +84,46 @@ expect_banner() {
 expect_write_error() {
     local description=$1 reason=$2
     shift 2
-    printf 'class-banner: write error: %s\n' "$reason" >"$work/diagnostic"
+    printf 'class-banner: write error: %s%s' "$reason" "$eol" >"$work/diagnostic"
     check "$description" 1 "$work/nothing" "$work/diagnostic" "$@"
 }
 
 case $group in
-output)
-    expect_banner 'plain run'                      banner
-    ;;
 arguments)
     # Far beyond any real use, yet within the 32767 characters that a
     # Windows command line may hold.
     many=()
     for ((i = 0; i < 16000; i++)); do many+=(x); done
 
-    expect_banner 'option-like words'              banner --help --version -h -n -- -
-    expect_banner 'wildcards'                      banner '*' '?' '[a-z]*' '~'
     expect_banner 'quotes and shell syntax'        banner "'" '"' '\' '`id`' '$(id)' '$HOME' '%PATH%' ';' '|'
     expect_banner 'empty strings'                  banner '' '' ''
-    expect_banner 'blanks, tabs and newlines'      banner ' ' 'two words' $'\t' $'line\nbreak'
+    expect_banner 'tabs and newlines'              banner $'\t' $'line\nbreak'
     expect_banner 'bytes that are not UTF-8'       banner $'\xff\xfe' $'\x80abc' $'\xc3'
     expect_banner '16000 arguments'                banner "${many[@]}"
     ;;
 stdin)
     expect_banner 'closed'                         banner <&-
-    expect_banner 'empty'                          banner </dev/null
-    expect_banner 'a file with text'               banner <"$expected"
-    # A program that read its input would wait here until the test timed out.
+    # A program that read its input would wait here until its time ran out.
     expect_banner 'a pipe that never delivers'     banner < <(exec sleep 600 2>/dev/null)
     kill "$!" 2>/dev/null
     ;;
 environment)
-    expect_banner 'empty environment'              env -i "${program[@]}"
-    expect_banner 'C locale'                       env LC_ALL=C "${program[@]}"
-    expect_banner 'UTF-8 locale'                   env LC_ALL=C.UTF-8 LANG=C.UTF-8 "${program[@]}"
-    expect_banner 'unknown locale'                 env LC_ALL=tr_TR.UTF-8 LANG=xx_YY "${program[@]}"
-    expect_banner 'POSIXLY_CORRECT and a TERM'     env POSIXLY_CORRECT=1 TERM=dumb COLUMNS=10 "${program[@]}"
+    expect_banner 'empty environment'              banner_in_env -i
+    expect_banner 'C locale'                       banner_in_env LC_ALL=C
+    expect_banner 'UTF-8 locale'                   banner_in_env LC_ALL=C.UTF-8 LANG=C.UTF-8
+    expect_banner 'unknown locale'                 banner_in_env LC_ALL=tr_TR.UTF-8 LANG=xx_YY
+    expect_banner 'POSIXLY_CORRECT and a TERM'     banner_in_env POSIXLY_CORRECT=1 TERM=dumb COLUMNS=10
     ;;
-write-errors)
-    # Output to a file is buffered, so both failures show only when the
-    # program closes its standard output.
+# Output to a file is buffered, so the first two fail only when the program
+# closes its standard output; unbuffered, the very first line fails.
+write-errors:closed)
     expect_write_error 'standard output closed'    'Bad file descriptor'       stdout_closed banner
+    ;;
+write-errors:full)
     expect_write_error 'standard output full'      'No space left on device'   stdout_full banner
+    ;;
+write-errors:unbuffered)
+    expect_write_error 'unbuffered output full'    'No space left on device'   stdout_full banner_unbuffered
     ;;
 *)
     echo "check-output.sh: unknown group '$group'" >&2
