@@ -8,7 +8,8 @@
 # no library and no program interpreter.
 #
 # On Windows it is a console program that imports only DLLs that every
-# Windows has, with no link time stamp, so that a rebuild is identical.
+# Windows has, with address space layout randomisation and a data
+# execution guard, and no link time stamp, so that a rebuild is identical.
 #
 # usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic
 
@@ -64,6 +65,9 @@ case $headers in
     for library in $libraries; do
         [[ ${library,,} =~ ^(kernel32|msvcrt|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$ ]] ||
             fail "$library is not part of Windows"
+    done
+    for characteristic in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+        grep -qw "$characteristic" <<<"$headers" || fail "no $characteristic in the PE header"
     done
     grep -q '^Time/Date.*1970$' <<<"$headers" || fail "the PE header carries a link time: $(grep '^Time/Date' <<<"$headers")"
     ;;
