@@ -8,9 +8,17 @@ set(fallback_epoch 1797206400)
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   set(epoch "")
   if(CPACK_BANNER_GIT)
+    # Only the source tree's own repository counts, not one that an
+    # unpacked source archive happens to lie in.
     execute_process(
-      COMMAND "${CPACK_BANNER_GIT}" -C "${CPACK_BANNER_SOURCE_DIR}" log -1 --format=%ct
-      OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+      COMMAND "${CPACK_BANNER_GIT}" -C "${CPACK_BANNER_SOURCE_DIR}" rev-parse --show-prefix
+      OUTPUT_VARIABLE prefix RESULT_VARIABLE status
+      OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(status EQUAL 0 AND prefix STREQUAL "")
+      execute_process(
+        COMMAND "${CPACK_BANNER_GIT}" -C "${CPACK_BANNER_SOURCE_DIR}" log -1 --format=%ct
+        OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    endif()
   endif()
   if(NOT epoch MATCHES "^[0-9]+$")
     set(epoch ${fallback_epoch})
