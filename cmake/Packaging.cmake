@@ -44,10 +44,12 @@ regex_escape("${PROJECT_BINARY_DIR}" binary_dir_regex)
 set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_regex}/\\.git/" "^${binary_dir_regex}/")
 file(STRINGS ${PROJECT_SOURCE_DIR}/.gitignore gitignore_patterns REGEX "^[^#!]")
 foreach(pattern IN LISTS gitignore_patterns)
-  # Only patterns anchored at the top, such as /build/, are used here.
+  # Only plain paths from the top, such as /build/, are translated here; the
+  # install-and-package test asks git about anything else that gets packed.
   if(NOT pattern MATCHES "^/[^*?[]+$")
-    message(FATAL_ERROR ".gitignore: '${pattern}' is not a plain path from the top; "
-      "cmake/Packaging.cmake cannot keep it out of the source archive")
+    message(WARNING ".gitignore: '${pattern}' is not a plain path from the top, "
+      "so files it matches are not kept out of the source archive")
+    continue()
   endif()
   regex_escape("${pattern}" pattern_regex)
   if(NOT pattern MATCHES "/$")
