@@ -1,12 +1,18 @@
-# What cpack makes of an installed build: an archive named for the platform
-# it runs on, with a SHA-256 checksum file beside it, the same bytes from
-# every build of the same commit.  The release presets in CMakePresets.json
-# run it; see "Releases" in README.md.
+# The release archives: what cpack makes of an installed build, named for
+# the platform it runs on, with a SHA-256 checksum file beside it; and the
+# source archive, which is the commit itself.  Both go to
+# CLASS_BANNER_DIST_DIR, and two builds of one commit give the same bytes
+# there whoever makes them (see BUILDING.md, "Releases").
+
+set(CLASS_BANNER_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH
+  "Where cpack and the source-archive target put the release archives")
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
   set(package_arch x86_64)
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
   set(package_arch aarch64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^armv7")
+  set(package_arch armv7)
 else()
   string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" package_arch)
 endif()
@@ -19,43 +25,46 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
-# Regular expressions below must reach cpack as they are written.
 set(CPACK_VERBATIM_VARIABLES TRUE)
 # Symbols and debug sections help nobody who runs the program.
 set(CPACK_STRIP_FILES TRUE)
+# cpack works in the build tree and writes to the dist directory, wherever
+# it is started from.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+set(CPACK_OUTPUT_FILE_PREFIX ${CLASS_BANNER_DIST_DIR})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Archive entries carry the time of the last commit (see the file below),
-# not the time of packing.
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake)
-set(CPACK_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-find_package(Git QUIET)
-set(CPACK_BANNER_GIT "${GIT_EXECUTABLE}")
+# CPack 3.25 stores the builder's uid, gid and user name, the umask's
+# modes and, in a zip, local time; it cannot be told otherwise.  So the
+# archive it makes is rewritten before cpack copies it out and checksums it
+# (see the script): a tarball by GNU tar with its reproducible options, a
+# zip by Debian's strip-nondeterminism.  Both are the tools that Debian
+# itself uses for this, and neither needs more than the staged files.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NormalizeArchive.cmake)
+set(CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH ${CLASS_BANNER_SOURCE_DATE_EPOCH})
+if(WIN32)
+  find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
+  set(CPACK_CLASS_BANNER_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM_PROGRAM}")
+else()
+  find_program(TAR_PROGRAM NAMES gtar tar)
+  set(CPACK_CLASS_BANNER_TAR "${TAR_PROGRAM}")
+endif()
 
-# The source archive holds what git would track: nothing that .gitignore
-# names, no .git and no build tree.
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-function(regex_escape text out)
-  string(REGEX REPLACE "([][.*+?^$()|\\])" "\\\\\\1" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
-regex_escape("${PROJECT_SOURCE_DIR}" source_dir_regex)
-regex_escape("${PROJECT_BINARY_DIR}" binary_dir_regex)
-set(CPACK_SOURCE_IGNORE_FILES "^${source_dir_regex}/\\.git/" "^${binary_dir_regex}/")
-file(STRINGS ${PROJECT_SOURCE_DIR}/.gitignore gitignore_patterns REGEX "^[^#!]")
-foreach(pattern IN LISTS gitignore_patterns)
-  # Only plain paths from the top, such as /build/, are translated here; the
-  # install-and-package test asks git about anything else that gets packed.
-  if(NOT pattern MATCHES "^/[^*?[]+$")
-    message(WARNING ".gitignore: '${pattern}' is not a plain path from the top, "
-      "so files it matches are not kept out of the source archive")
-    continue()
-  endif()
-  regex_escape("${pattern}" pattern_regex)
-  if(NOT pattern MATCHES "/$")
-    string(APPEND pattern_regex "(/|$)")
-  endif()
-  list(APPEND CPACK_SOURCE_IGNORE_FILES "^${source_dir_regex}${pattern_regex}")
-endforeach()
-
+# This project's source archive is made by git, not by cpack.
+set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
+
+# The source archive is the commit: exactly its tracked files, whatever
+# else lies in the work tree, with the commit's time written into
+# cmake/commit-time.txt.
+find_package(Git QUIET)
+add_custom_target(source-archive
+  COMMAND ${CMAKE_COMMAND}
+    -D GIT=${GIT_EXECUTABLE}
+    -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -D NAME=${PROJECT_NAME}-${PROJECT_VERSION}
+    -D DIST_DIR=${CLASS_BANNER_DIST_DIR}
+    -P ${CMAKE_CURRENT_LIST_DIR}/SourceArchive.cmake
+  COMMENT "Making the source archive from the last commit"
+  VERBATIM)

@@ -5,19 +5,26 @@
 # space layout randomisation) with full RELRO (BIND_NOW) and a stack that is
 # never executable.  A dynamic build needs nothing but the C library: no C++
 # runtime, libm or libgcc_s to load.  A static build needs nothing at all:
-# no library and no program interpreter.
+# no library and no program interpreter.  Either way it is linked with the
+# C library its headers came from: glibc's start files leave a GNU ABI note
+# in the program, musl's leave none.
 #
 # On Windows it is a console program that imports only DLLs that every
 # Windows has, with address space layout randomisation and a data
 # execution guard, and no link time stamp, so that a rebuild is identical.
 #
-# usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic
+# usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic glibc|musl|msvcrt
+#
+# objdump's messages are translated, so it runs untranslated; its numbers
+# are read as numbers, and the PE time stamp from the header's bytes.
 
 set -u
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
-objdump=$1 program=$2 link=$3
+objdump=$1 program=$2 link=$3 c_library=$4
 
-headers=$("$objdump" -f -p "$program") || exit 1
+headers=$("$objdump" -f -p -h "$program") || exit 1
 
 problems=()
 fail() { problems+=("$*"); }
@@ -31,7 +38,7 @@ case $headers in
 *'file format elf'*)
     libraries=$(dynamic_entry NEEDED)
     # e_type, at byte 16 of the ELF header: 3 is DYN, as for a PIE; 2 is EXEC.
-    elf_type=$(od -An -tu2 -j16 -N2 "$program" | tr -d ' ')
+    elf_type=$(od -An --endian=little -tu2 -j16 -N2 "$program" | tr -d ' ')
     ((elf_type == 3)) || fail "not position-independent: ELF type $elf_type, not 3 (DYN)"
     [[ -n $(segment_flags RELRO) ]] || fail "no RELRO segment"
     flags=$(dynamic_entry FLAGS) flags_1=$(dynamic_entry FLAGS_1)
@@ -39,6 +46,12 @@ case $headers in
     stack=$(segment_flags STACK)
     [[ $stack == rw- ]] || fail "the stack is not plain read-write: ${stack:-no STACK header}"
     interpreter=$(awk '$1 == "INTERP"' <<<"$headers")
+    abi_note=$(awk '$2 == ".note.ABI-tag"' <<<"$headers")
+    case $c_library in
+    glibc) [[ -n $abi_note ]] || fail "expected glibc, but there is no GNU ABI note" ;;
+    musl) [[ -z $abi_note ]] || fail "expected musl, but glibc's GNU ABI note is there" ;;
+    *) fail "an ELF program cannot be linked with $c_library" ;;
+    esac
     case $link in
     static)
         [[ -z $libraries ]] || fail "a static build needs shared libraries:" $libraries
@@ -69,7 +82,11 @@ case $headers in
     for characteristic in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
         grep -qw "$characteristic" <<<"$headers" || fail "no $characteristic in the PE header"
     done
-    grep -q '^Time/Date.*1970$' <<<"$headers" || fail "the PE header carries a link time: $(grep '^Time/Date' <<<"$headers")"
+    # TimeDateStamp: 8 bytes into the COFF header, which follows the "PE\0\0"
+    # signature at the offset stored at 0x3c.
+    pe_offset=$(od -An --endian=little -tu4 -j60 -N4 "$program" | tr -d ' ')
+    time_stamp=$(od -An --endian=little -tu4 -j$((pe_offset + 8)) -N4 "$program" | tr -d ' ')
+    ((time_stamp == 0)) || fail "the PE header carries a link time: $time_stamp, not 0"
     ;;
 *)
     echo "check-linkage.sh: $objdump does not know the format of $program" >&2
@@ -77,7 +94,7 @@ case $headers in
     ;;
 esac
 
-echo "$program needs:" ${libraries:-nothing}
+echo "$program ($c_library) needs:" ${libraries:-nothing}
 if ((${#problems[@]})); then
     printf 'FAIL: %s\n' "${problems[@]}"
     exit 1

@@ -1,7 +1,10 @@
-# The manual page renders without a warning, and shows the banner exactly as
-# the program writes it.
+# The manual page renders without a warning, shows the banner exactly as
+# the program writes it, and is dated with the commit's date.
 #
-# cmake -D GROFF=... -D PAGE=class-banner.1 -D EXPECTED=banner.out -P check-man-page.cmake
+# cmake -D GROFF=... -D PAGE=class-banner.1 -D EXPECTED=banner.out -D DATE=YYYY-MM-DD
+#       -P check-man-page.cmake
+
+cmake_minimum_required(VERSION 3.25)
 
 # -z renders to nothing, so any output at all is a warning.
 execute_process(COMMAND "${GROFF}" -man -ww -z "${PAGE}"
@@ -22,4 +25,7 @@ string(FIND "${page}" "\n${banner}" found)
 if(found EQUAL -1)
   message(FATAL_ERROR "the page does not show the banner of ${EXPECTED}; it reads:\n${page}")
 endif()
-message("PASS: ${PAGE} shows the banner")
+if(NOT page MATCHES "[ \n]${DATE}[ \n]")
+  message(FATAL_ERROR "the page is not dated ${DATE}; it reads:\n${page}")
+endif()
+message("PASS: ${PAGE} shows the banner and the date ${DATE}")

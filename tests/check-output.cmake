@@ -4,15 +4,19 @@
 #
 # cmake -D EXPECTED=FILE -D "PROGRAM=[EMULATOR;...;]PROGRAM" -P check-output.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
 set(work_dir "${CMAKE_CURRENT_BINARY_DIR}/check-output")
 file(REMOVE_RECURSE "${work_dir}")
 file(MAKE_DIRECTORY "${work_dir}")
-file(SHA256 "${EXPECTED}" expected_hash)
+file(READ "${EXPECTED}" expected HEX)
 set(failed FALSE)
 
 # check(DESCRIPTION INPUT_FILE ARGUMENT...): run the program with INPUT_FILE
 # on standard input and expect the banner, nothing on standard error and
-# status 0.  A program that waits for input fails after 10 seconds.
+# status 0.  A program that waits for input fails after 10 seconds.  A
+# failed case prints what was expected, what came, and the bytes that came,
+# in hexadecimal, as check-output.sh does.
 function(check description input_file)
   execute_process(COMMAND ${PROGRAM} ${ARGN}
     INPUT_FILE "${input_file}"
@@ -20,23 +24,24 @@ function(check description input_file)
     RESULT_VARIABLE status TIMEOUT 10)
   set(problems "")
   if(NOT status STREQUAL "0")
-    list(APPEND problems "exit status ${status}, expected 0")
+    list(APPEND problems "exit status: expected 0, got ${status}")
   endif()
-  file(SHA256 "${work_dir}/out" out_hash)
-  if(NOT out_hash STREQUAL expected_hash)
-    file(READ "${work_dir}/out" out HEX)
-    list(APPEND problems "standard output differs from ${EXPECTED}; its bytes were: ${out}")
+  file(READ "${work_dir}/out" out HEX)
+  if(NOT out STREQUAL expected)
+    list(APPEND problems "standard output: expected ${expected}, got ${out}")
   endif()
-  file(READ "${work_dir}/err" err)
+  file(READ "${work_dir}/err" err HEX)
   if(NOT err STREQUAL "")
-    list(APPEND problems "standard error was not empty: ${err}")
+    file(READ "${work_dir}/err" err_text)
+    list(APPEND problems "standard error: expected , got ${err}"
+      "standard error, as text: ${err_text}")
   endif()
   if(problems)
     list(JOIN problems "\n  " problems)
-    message("FAIL: ${description}\n  ${problems}")
+    message("FAIL: output: ${description}\n  ${problems}")
     set(failed TRUE PARENT_SCOPE)
   else()
-    message("PASS: ${description}")
+    message("PASS: output: ${description}")
   endif()
 endfunction()
 

@@ -9,8 +9,13 @@
 # GROUP picks a table of cases below.  EXPECTED_OUTPUT holds the banner's
 # exact bytes on the target, and its line end is the target's.  COMMAND runs
 # the program, with an emulator in front of it when it was cross-built.
+#
+# A failed case prints what was expected, what came, and the bytes that
+# came, in hexadecimal, as check-output.cmake does.
 
 set -u
+export LC_ALL=C.UTF-8
+unset LANGUAGE
 
 group=$1 expected=$2
 shift 2
@@ -40,11 +45,30 @@ fi
 banner() { bounded "${program[@]}" "$@"; }
 banner_in_env() { bounded env "$@" "${program[@]}"; }
 banner_unbuffered() { bounded stdbuf -o0 "${program[@]}"; }
+# SIGPIPE at its default, or ignored, as some process managers and language
+# runtimes leave it for the programs they start.
+banner_sigpipe_default() { bounded env --default-signal=PIPE "${program[@]}"; }
+banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${program[@]}"; }
 
 # check captures standard output, so a case that needs another one says so
 # inside its command.
 stdout_closed() { "$@" >&-; }
 stdout_full() { "$@" >/dev/full; }
+# A pipe whose reader has gone before the program writes, every time: a
+# named pipe opened for reading and writing lets its write end be opened
+# without waiting, and then its only reader is closed.
+stdout_broken_pipe() {
+    rm -f "$work/pipe"
+    mkfifo "$work/pipe" || return 99
+    exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
+    "$@" >&4
+    local status=$?
+    exec 4>&-
+    return "$status"
+}
+
+# hex FILE: the file's bytes in hexadecimal, on one line.
+hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 
 # check DESCRIPTION STATUS STDOUT_FILE STDERR_FILE COMMAND...
 # Runs COMMAND and compares its exit status, standard output and standard
@@ -57,9 +81,11 @@ check() {
     if ((status == 124 || status == 137)) && ((want_status != status)); then
         problems+=("did not finish within $time_limit seconds: does it wait for input?")
     fi
-    ((status == want_status)) || problems+=("exit status $status, expected $want_status")
-    cmp -s "$want_out" "$work/out" || problems+=("standard output differs from $want_out")
-    cmp -s "$want_err" "$work/err" || problems+=("standard error differs")
+    ((status == want_status)) || problems+=("exit status: expected $want_status, got $status")
+    cmp -s "$want_out" "$work/out" ||
+        problems+=("standard output: expected $(hex "$want_out"), got $(hex "$work/out")")
+    cmp -s "$want_err" "$work/err" ||
+        problems+=("standard error: expected $(hex "$want_err"), got $(hex "$work/err")")
     if ((${#problems[@]} == 0)); then
         echo "PASS: $group: $description"
         return
@@ -67,8 +93,7 @@ check() {
     failed=1
     echo "FAIL: $group: $description"
     printf '  %s\n' "${problems[@]}"
-    echo "  standard output was:"; od -c "$work/out" | sed 's/^/    /'
-    echo "  standard error was:"; od -c "$work/err" | sed 's/^/    /'
+    echo "  standard error, as text: $(cat "$work/err")"
 }
 
 # expect_banner DESCRIPTION COMMAND...: the whole banner, silence on
@@ -124,6 +149,17 @@ write-errors:full)
     ;;
 write-errors:unbuffered)
     expect_write_error 'unbuffered output full'    'No space left on device'   stdout_full banner_unbuffered
+    ;;
+# With SIGPIPE at its default, the program ends by the signal, quietly, as
+# the standard tools do in a pipeline; with it ignored, the write fails
+# and the program says so.
+broken-pipe:signal)
+    check 'reader gone, SIGPIPE at its default' $((128 + 13)) "$work/nothing" "$work/nothing" \
+        stdout_broken_pipe banner_sigpipe_default
+    ;;
+broken-pipe:ignored)
+    expect_write_error 'reader gone, SIGPIPE ignored' 'Broken pipe' \
+        stdout_broken_pipe banner_sigpipe_ignored
     ;;
 *)
     echo "check-output.sh: unknown group '$group'" >&2

@@ -1,16 +1,30 @@
 # A cross build whose emulator is missing: it must configure with one word
 # about it, build, and report the tests that run the program as not run,
-# without a failure.
+# without a failure; a release build must refuse to configure instead.
 #
 # cmake -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=... -D TOOLCHAIN=...
-#       -D BANNER_STATIC=ON|OFF -P check-without-emulator.cmake
+#       -P check-without-emulator.cmake
 
+cmake_minimum_required(VERSION 3.25)
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+
+execute_process(
+  COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}/release" -G "${GENERATOR}"
+    "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -D CMAKE_BUILD_TYPE=Release
+    "-DCMAKE_CROSSCOMPILING_EMULATOR=" -D CLASS_BANNER_REQUIRE_ALL_TESTS=ON
+  OUTPUT_VARIABLE configure_log ERROR_VARIABLE configure_log RESULT_VARIABLE status)
+string(REGEX REPLACE "[ \n]+" " " flat_log "${configure_log}")
+if(status EQUAL 0 OR NOT flat_log MATCHES "has no emulator to run it on this host")
+  message(FATAL_ERROR "a release build without an emulator should stop at configure "
+    "time and say why; it exited ${status}:\n${configure_log}")
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${WORK_DIR}" -G "${GENERATOR}"
     "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" -D CMAKE_BUILD_TYPE=Release
-    -D BANNER_STATIC=${BANNER_STATIC} "-DCMAKE_CROSSCOMPILING_EMULATOR="
+    "-DCMAKE_CROSSCOMPILING_EMULATOR="
   OUTPUT_VARIABLE configure_log ERROR_VARIABLE configure_log RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "configuring without an emulator failed:\n${configure_log}")

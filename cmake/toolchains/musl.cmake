@@ -1,0 +1,50 @@
+# Shared by the musl toolchain files, which set musl_processor (as uname -m
+# prints it), musl_triple (where Debian's musl-dev keeps musl for that
+# processor), gcc_triple (the Debian GCC that targets it) and qemu_program.
+#
+# Debian's GCC targets glibc; these lines point it at musl instead, for a
+# static PIE that needs no C library on the machine it runs on.  They are
+# the whole difference, kept in one place:
+#   -nostdinc -isystem: musl's headers, and neither glibc's nor libstdc++'s
+#       (libstdc++'s are configured for glibc).  The program includes only
+#       C headers, so nothing else is needed.
+#   -fno-exceptions: no C++ runtime is linked, so nothing may refer to one;
+#       on ARM even main would name the runtime's unwinder otherwise.
+#   -B: musl's start files come first, so -static-pie picks musl's rcrt1.o,
+#       and -lc finds musl's libc.a.
+#   -nodefaultlibs and the standard libraries: the C library and GCC's own
+#       helpers, grouped because each calls the other on ARM.
+#   -Bstatic --no-dynamic-linker: musl is installed here as a static
+#       library only, and GCC 12's ARM driver, unlike its x86-64 and ARM64
+#       ones, still asks for a program interpreter under -static-pie.
+
+set(musl_include /usr/include/${musl_triple})
+set(musl_lib /usr/lib/${musl_triple})
+if(NOT EXISTS ${musl_lib}/rcrt1.o OR NOT EXISTS ${musl_include}/stdio.h)
+  message(FATAL_ERROR "musl for ${musl_processor} is not installed: install Debian's "
+    "musl-dev for it (see BUILDING.md).")
+endif()
+
+if(CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL musl_processor)
+  set(CMAKE_CXX_COMPILER ${gcc_triple}-g++)
+else()
+  set(CMAKE_SYSTEM_NAME Linux)
+  set(CMAKE_SYSTEM_PROCESSOR ${musl_processor})
+  set(toolchain_prefix ${gcc_triple})
+  include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
+  # Configure with -D CMAKE_CROSSCOMPILING_EMULATOR= to build without
+  # running anything.
+  if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+    find_program(QEMU_PROGRAM_${musl_processor} ${qemu_program})
+    if(QEMU_PROGRAM_${musl_processor})
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM_${musl_processor}})
+    endif()
+  endif()
+endif()
+
+set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${musl_include} -fno-exceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -nodefaultlibs -Wl,-Bstatic,--no-dynamic-linker")
+set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lgcc -Wl,--end-group")
+
+# musl is linked statically here, always.
+set(CLASS_BANNER_STATIC ON CACHE BOOL "Link a static PIE that needs no shared library (Linux)")

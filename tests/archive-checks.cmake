@@ -1,0 +1,91 @@
+# Helpers for the package tests: run a command or stop, and check what an
+# archive holds: its entries' owners, modes, order and times.
+
+# run(COMMAND...): run it, and stop the test if it fails.
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "failed (${status}): ${ARGN}")
+  endif()
+endfunction()
+
+# check_checksum_file(ARCHIVE): ARCHIVE.sha256 holds ARCHIVE's SHA-256 and
+# name, as sha256sum writes them.
+function(check_checksum_file archive)
+  cmake_path(GET archive FILENAME name)
+  if(NOT EXISTS "${archive}.sha256")
+    message(SEND_ERROR "there is no checksum file ${name}.sha256 beside the archive")
+    return()
+  endif()
+  file(SHA256 "${archive}" hash)
+  file(READ "${archive}.sha256" checksum_line)
+  if(NOT checksum_line STREQUAL "${hash}  ${name}\n")
+    message(SEND_ERROR "${name}.sha256 does not describe ${name}: it reads '${checksum_line}', "
+      "and the archive's SHA-256 is ${hash}")
+  endif()
+endfunction()
+
+# check_entries(ARCHIVE EPOCH PATHS_VAR [PROGRAM_NAME]): every entry is owned
+# by 0/0; directories and the program (an entry named PROGRAM_NAME, or any
+# entry that is executable when none is named) are 0755 and other files
+# 0644; the entries come sorted by name; unpacked, every file carries the
+# time EPOCH.  Sets PATHS_VAR to the entries' paths.
+function(check_entries archive epoch paths_var)
+  set(program_name "${ARGV3}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot list ${archive}")
+  endif()
+  message(STATUS "${archive} holds:\n${listing}")
+  string(REGEX REPLACE "\n$" "" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(paths "")
+  foreach(line IN LISTS lines)
+    # mode, links, owner, group, size, date and time (three words), path
+    if(NOT line MATCHES "^([-dlrwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ +[^ ]+ +[^ ]+ +[^ ]+ +(.+)$")
+      message(SEND_ERROR "cannot read this line of the listing: ${line}")
+      continue()
+    endif()
+    set(mode ${CMAKE_MATCH_1})
+    set(owner "${CMAKE_MATCH_2}/${CMAKE_MATCH_3}")
+    set(path "${CMAKE_MATCH_4}")
+    list(APPEND paths "${path}")
+    if(NOT owner MATCHES "^(0|root)/(0|root)$")
+      message(SEND_ERROR "${path} is owned by ${owner}, not 0/0")
+    endif()
+    cmake_path(GET path FILENAME name)
+    if(path MATCHES "/$")
+      set(want drwxr-xr-x)
+    elseif((program_name AND name STREQUAL program_name)
+        OR (NOT program_name AND mode MATCHES "x"))
+      set(want -rwxr-xr-x)
+    else()
+      set(want -rw-r--r--)
+    endif()
+    if(NOT mode STREQUAL want)
+      message(SEND_ERROR "${path} has the mode ${mode}, not ${want}")
+    endif()
+  endforeach()
+  set(sorted ${paths})
+  list(SORT sorted)
+  if(NOT sorted STREQUAL paths)
+    message(SEND_ERROR "the entries of ${archive} are not sorted by name")
+  endif()
+
+  set(unpacked "${WORK_DIR}/unpacked")
+  file(REMOVE_RECURSE "${unpacked}")
+  file(MAKE_DIRECTORY "${unpacked}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar xf "${archive}"
+    WORKING_DIRECTORY "${unpacked}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${archive}")
+  endif()
+  foreach(path IN LISTS paths)
+    file(TIMESTAMP "${unpacked}/${path}" time "%s" UTC)
+    if(NOT time STREQUAL epoch)
+      message(SEND_ERROR "${path} carries the time ${time}, not ${epoch}")
+    endif()
+  endforeach()
+  set(${paths_var} "${paths}" PARENT_SCOPE)
+endfunction()

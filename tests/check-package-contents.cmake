@@ -1,0 +1,67 @@
+# What cpack makes of the build: one archive, named for the platform, with
+# every installed file under one top directory, and its checksum file; the
+# program stripped; no packed file naming the directories it was built in;
+# and entries that say nothing of who packed them (see archive-checks.cmake).
+#
+# cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D CONFIG=... -D WORK_DIR=...
+#       -D "FILES=bin/class-banner;..." -D OBJDUMP=... -D SANITIZED=ON|OFF
+#       -D EPOCH=... -P check-package-contents.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
+file(REMOVE_RECURSE "${WORK_DIR}")
+
+# cpack installs as cmake --install does; naming the component sends the
+# install record to its own file, and leaves the install_manifest.txt of
+# the developer's own install alone.
+run("${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -C "${CONFIG}"
+  -B "${WORK_DIR}/package" -D "CPACK_OUTPUT_FILE_PREFIX=${WORK_DIR}/out"
+  -D "CPACK_INSTALL_CMAKE_PROJECTS=${BUILD_DIR}\;class-banner\;Unspecified\;/")
+file(GLOB archives "${WORK_DIR}/out/*.tar.gz" "${WORK_DIR}/out/*.zip")
+list(LENGTH archives count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "cpack made ${count} archives, expected one: ${archives}")
+endif()
+set(archive ${archives})
+check_checksum_file("${archive}")
+
+cmake_path(GET archive FILENAME archive_name)
+string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
+list(GET FILES 0 program)
+cmake_path(GET program FILENAME program_name)
+check_entries("${archive}" "${EPOCH}" entries "${program_name}")
+foreach(path IN LISTS FILES)
+  if(NOT "${top}/${path}" IN_LIST entries)
+    message(SEND_ERROR "the archive lacks ${top}/${path}")
+  endif()
+endforeach()
+
+set(packed_program "${WORK_DIR}/unpacked/${top}/${program}")
+if(OBJDUMP)
+  execute_process(COMMAND "${OBJDUMP}" --section-headers --syms "${packed_program}"
+    OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "${OBJDUMP} cannot read the packed ${program}")
+  elseif(headers MATCHES "[ \t](\\.debug[_a-z]*)")
+    message(SEND_ERROR "the packed program still has debug sections (${CMAKE_MATCH_1})")
+  elseif(headers MATCHES "SYMBOL TABLE:\n[^\n]*[^ \n]" AND NOT headers MATCHES "SYMBOL TABLE:\nno symbols")
+    message(SEND_ERROR "the packed program still has its symbol table")
+  endif()
+endif()
+
+# A sanitizer names the source files in its reports, by design.
+if(SANITIZED)
+  message(STATUS "not looked for: build directories in the packed files of a sanitizer build")
+else()
+  file(GLOB_RECURSE packed_files "${WORK_DIR}/unpacked/*")
+  foreach(file IN LISTS packed_files)
+    file(STRINGS "${file}" strings)
+    foreach(dir IN ITEMS "${SOURCE_DIR}" "${BUILD_DIR}")
+      string(FIND "${strings}" "${dir}" found)
+      if(NOT found EQUAL -1)
+        message(SEND_ERROR "${file} names the directory ${dir}")
+      endif()
+    endforeach()
+  endforeach()
+endif()
