@@ -12,8 +12,10 @@
 #       on ARM even main would name the runtime's unwinder otherwise.
 #   -B: musl's start files come first, so -static-pie picks musl's rcrt1.o,
 #       and -lc finds musl's libc.a.
-#   -nodefaultlibs and the standard libraries: the C library and GCC's own
-#       helpers, grouped because each calls the other on ARM.
+#   -nodefaultlibs and the link rule's last words: the C library and GCC's
+#       own helpers, grouped because each calls the other on ARM.  They are
+#       in the rule, not in CMAKE_CXX_STANDARD_LIBRARIES, so that CMake's
+#       own first test links find them too.
 #   -Bstatic --no-dynamic-linker: musl is installed here as a static
 #       library only, and GCC 12's ARM driver, unlike its x86-64 and ARM64
 #       ones, still asks for a program interpreter under -static-pie.
@@ -44,7 +46,7 @@ endif()
 
 set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${musl_include} -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -nodefaultlibs -Wl,-Bstatic,--no-dynamic-linker")
-set(CMAKE_CXX_STANDARD_LIBRARIES_INIT "-Wl,--start-group -lc -lgcc -Wl,--end-group")
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES> -Wl,--start-group -lc -lgcc -Wl,--end-group")
 
 # musl is linked statically here, always.
 set(CLASS_BANNER_STATIC ON CACHE BOOL "Link a static PIE that needs no shared library (Linux)")
