@@ -14,10 +14,13 @@ include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 # -D CMAKE_CROSSCOMPILING_EMULATOR= to build without running anything.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
-  if(WINE_PROGRAM)
-    set(CMAKE_CROSSCOMPILING_EMULATOR
-      ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEDEBUG=-all
-        WINEDLLOVERRIDES=winemenubuilder.exe=d
-      ${WINE_PROGRAM})
+  find_program(WINESERVER_PROGRAM NAMES wineserver64 wineserver PATHS /usr/lib/wine)
+  if(WINE_PROGRAM AND WINESERVER_PROGRAM)
+    set(wine_environment ${CMAKE_COMMAND} -E env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix
+      WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_environment} ${WINE_PROGRAM})
+    # Wine finishes setting up a new prefix in the background, after the
+    # first program has ended; the tests wait for that before they start.
+    set(CLASS_BANNER_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
   endif()
 endif()
