@@ -51,8 +51,7 @@ else()
   set(CPACK_CLASS_BANNER_TAR "${TAR_PROGRAM}")
 endif()
 
-# This project's source archive is made by git, not by cpack.
-set(CPACK_SOURCE_GENERATOR "")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/CPackProject.cmake)
 include(CPack)
 
 # The source archive is the commit: exactly its tracked files, whatever

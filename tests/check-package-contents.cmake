@@ -50,6 +50,24 @@ if(OBJDUMP)
   endif()
 endif()
 
+# A Windows program carries a link time in its header, which stripping
+# writes again: it must be the commit's.  TimeDateStamp is 8 bytes into the
+# COFF header, which follows the "PE\0\0" signature at the offset at 0x3c.
+function(little_endian_at file offset out)
+  file(READ "${file}" bytes OFFSET ${offset} LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" bytes "${bytes}")
+  math(EXPR value "0x${bytes}")
+  set(${out} ${value} PARENT_SCOPE)
+endfunction()
+if(program MATCHES "\\.exe$")
+  little_endian_at("${packed_program}" 60 pe_offset)
+  math(EXPR stamp_offset "${pe_offset} + 8")
+  little_endian_at("${packed_program}" ${stamp_offset} stamp)
+  if(NOT stamp EQUAL EPOCH)
+    message(SEND_ERROR "the packed ${program} carries the link time ${stamp}, not ${EPOCH}")
+  endif()
+endif()
+
 # A sanitizer names the source files in its reports, by design.
 if(SANITIZED)
   message(STATUS "not looked for: build directories in the packed files of a sanitizer build")

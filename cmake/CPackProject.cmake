@@ -1,0 +1,13 @@
+# Read by cpack before it packs.
+
+# The source archive is the commit, made by git (see SourceArchive.cmake);
+# cpack would pack the work tree as it lies, build trees and all, so it is
+# not asked to.
+if(CPACK_INSTALLED_DIRECTORIES)
+  message(FATAL_ERROR "The source archive is made by git, not by cpack: "
+    "cmake --workflow --preset release-source, or build the source-archive target.")
+endif()
+
+# Stripping rewrites a Windows program, and binutils then stamps it with
+# the time: this one, not the clock's.
+set(ENV{SOURCE_DATE_EPOCH} ${CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH})
