@@ -52,7 +52,10 @@ banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${program[@]}"; }
 
 # check captures standard output, so a case that needs another one says so
 # inside its command.
-stdout_closed() { "$@" >&-; }
+# With standard output closed, the next file opened gets its descriptor: a
+# library preloaded into the emulator (faketime's does this) would open one
+# at start-up and take the program's output.  The program gets none.
+stdout_closed() { (unset LD_PRELOAD && "$@" >&-); }
 stdout_full() { "$@" >/dev/full; }
 # A pipe whose reader has gone before the program writes, every time: a
 # named pipe opened for reading and writing lets its write end be opened
