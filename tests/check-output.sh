@@ -25,7 +25,8 @@ program=("$@")
 # read fails here within seconds instead of hanging the suite.
 time_limit=10
 
-work=$(mktemp -d) || exit 1
+# Scratch files go in the test's own directory in the build tree.
+work=$(mktemp -d "$PWD/check-output.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 : >"$work/nothing"
 
