@@ -32,8 +32,6 @@ set(CPACK_STRIP_FILES TRUE)
 # it is started from.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 set(CPACK_OUTPUT_FILE_PREFIX ${CLASS_BANNER_DIST_DIR})
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # CPack 3.25 stores the builder's uid, gid and user name, the umask's
 # modes and, in a zip, local time; it cannot be told otherwise.  So the

@@ -97,7 +97,9 @@ check() {
     failed=1
     echo "FAIL: $group: $description"
     printf '  %s\n' "${problems[@]}"
-    echo "  standard error, as text: $(cat "$work/err")"
+    if [[ -s $work/err ]]; then
+        echo "  standard error, as text: $(cat "$work/err")"
+    fi
 }
 
 # expect_banner DESCRIPTION COMMAND...: the whole banner, silence on
