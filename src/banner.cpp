@@ -15,6 +15,14 @@ constexpr char separator[] = "-------------------------";
 
 int main()
 {
+    // The whole banner waits in one buffer and leaves in one write, on a
+    // terminal as in a pipe: another writer to the same pipe or log cannot
+    // land in the middle of it, and the C library has no reason to ask
+    // whether the output is a terminal.  C guarantees BUFSIZ is at least
+    // 256, twice the banner.
+    static char buffer[BUFSIZ];
+    setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
     puts(separator);
     puts("Program BY:Zembrovalk");
     puts("Class:1/12 No.16");
@@ -24,13 +32,12 @@ int main()
     puts("3.");
     puts(separator);
 
-    // Output to a file or a pipe waits in the stream's buffer until the
-    // close, so a full disk, a closed descriptor or a reader that has gone
-    // shows only there; a line that failed earlier, as on a terminal, has
-    // set the error flag.  Either way the banner did not arrive, and a
-    // script must be able to tell.
-    const bool earlier_write_failed = ferror(stdout) != 0;
-    if (fclose(stdout) == EOF || earlier_write_failed) {
+    // A full disk, a closed descriptor or a reader that has gone shows only
+    // when the buffer is written out, and the banner then did not arrive: a
+    // script must be able to tell.  The flush is checked by itself, since
+    // Microsoft's C runtime lets fclose succeed after a failed flush of a
+    // buffer the program supplied; the close can still fail on its own.
+    if (fflush(stdout) == EOF || ferror(stdout) || fclose(stdout) == EOF) {
         perror("class-banner: write error");
         return EXIT_FAILURE;
     }

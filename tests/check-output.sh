@@ -45,7 +45,9 @@ else
 fi
 banner() { bounded "${program[@]}" "$@"; }
 banner_in_env() { bounded env "$@" "${program[@]}"; }
-banner_unbuffered() { bounded stdbuf -o0 "${program[@]}"; }
+# stdbuf asks, through a preloaded library, for unbuffered output, which
+# the program's own buffer overrides: the failure must still show.
+banner_stdbuf() { bounded stdbuf -o0 "${program[@]}"; }
 # SIGPIPE at its default, or ignored, as some process managers and language
 # runtimes leave it for the programs they start.
 banner_sigpipe_default() { bounded env --default-signal=PIPE "${program[@]}"; }
@@ -71,8 +73,59 @@ stdout_broken_pipe() {
     return "$status"
 }
 
+# report DESCRIPTION [PROBLEM...]: a case passes if it found no problem;
+# otherwise it fails, the whole run will, and the problems are listed.
+report() {
+    local description=$1
+    shift
+    if (($# == 0)); then
+        echo "PASS: $group: $description"
+        return 0
+    fi
+    failed=1
+    echo "FAIL: $group: $description"
+    printf '  %s\n' "$@"
+    return 1
+}
+
 # hex FILE: the file's bytes in hexadecimal, on one line.
 hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
+
+# The banner in one write, traced with strace through whatever runs the
+# program: qemu passes each write straight on to the kernel, and wine
+# writes what the program hands it in one piece as well.  On a terminal,
+# script(1) gives the program one.
+trace=(strace -f --seccomp-bpf -qq -xx -s 4096 -e trace=write,writev,pwrite64,pwritev -o "$work/trace" --)
+to_file() { bounded "${trace[@]}" "$@" >"$work/written"; }
+to_pipe() { bounded "${trace[@]}" "$@" | cat >"$work/written"; }
+to_terminal() {
+    local command
+    printf -v command '%q ' "${trace[@]}" "$@"
+    SHELL=$BASH bounded script --quiet --return --command "$command" /dev/null </dev/null >"$work/written"
+}
+# as_strace TEXT: TEXT as strace -xx shows it in a call.
+as_strace() { printf '%s' "$1" | od -An -v -tx1 | tr -d ' \n' | sed 's/../\\x&/g'; }
+
+# expect_one_write DESCRIPTION REDIRECT: one write call carries the whole
+# banner, and no other call carries any of its longer lines.
+expect_one_write() {
+    local description=$1 redirect=$2 line whole calls problems=()
+    whole=$(as_strace "$(cat "$expected")")
+    while IFS= read -r line; do
+        line=${line%$'\r'}
+        ((${#line} >= 10)) && as_strace "$line" && echo
+    done <"$expected" >"$work/lines"
+    "$redirect" "${program[@]}" || problems+=("the traced run failed")
+    calls=$(grep -E '(write|writev|pwrite64|pwritev)\(' "$work/trace" | grep -F -f "$work/lines")
+    grep -qF -e "$whole" <<<"$calls" || problems+=("no write call carried the whole banner")
+    local carrying
+    carrying=$(grep -c . <<<"$calls")
+    ((carrying == 1)) || problems+=("$carrying write calls carried lines of the banner, not 1")
+    report "$description" "${problems[@]}" || {
+        echo "  the write calls that carried the banner's lines:"
+        cut -c1-300 <<<"$calls" | sed 's/^/    /'
+    }
+}
 
 # check DESCRIPTION STATUS STDOUT_FILE STDERR_FILE COMMAND...
 # Runs COMMAND and compares its exit status, standard output and standard
@@ -90,14 +143,7 @@ check() {
         problems+=("standard output: expected $(hex "$want_out"), got $(hex "$work/out")")
     cmp -s "$want_err" "$work/err" ||
         problems+=("standard error: expected $(hex "$want_err"), got $(hex "$work/err")")
-    if ((${#problems[@]} == 0)); then
-        echo "PASS: $group: $description"
-        return
-    fi
-    failed=1
-    echo "FAIL: $group: $description"
-    printf '  %s\n' "${problems[@]}"
-    if [[ -s $work/err ]]; then
+    report "$description" "${problems[@]}" || if [[ -s $work/err ]]; then
         echo "  standard error, as text: $(cat "$work/err")"
     fi
 }
@@ -145,16 +191,16 @@ environment)
     expect_banner 'unknown locale'                 banner_in_env LC_ALL=tr_TR.UTF-8 LANG=xx_YY
     expect_banner 'POSIXLY_CORRECT and a TERM'     banner_in_env POSIXLY_CORRECT=1 TERM=dumb COLUMNS=10
     ;;
-# Output to a file is buffered, so the first two fail only when the program
-# closes its standard output; unbuffered, the very first line fails.
+# The banner waits in the program's buffer, so these fail only when it is
+# written out at the end.
 write-errors:closed)
     expect_write_error 'standard output closed'    'Bad file descriptor'       stdout_closed banner
     ;;
 write-errors:full)
     expect_write_error 'standard output full'      'No space left on device'   stdout_full banner
     ;;
-write-errors:unbuffered)
-    expect_write_error 'unbuffered output full'    'No space left on device'   stdout_full banner_unbuffered
+write-errors:stdbuf)
+    expect_write_error 'stdbuf -o0, output full'   'No space left on device'   stdout_full banner_stdbuf
     ;;
 # With SIGPIPE at its default, the program ends by the signal, quietly, as
 # the standard tools do in a pipeline; with it ignored, the write fails
@@ -166,6 +212,15 @@ broken-pipe:signal)
 broken-pipe:ignored)
     expect_write_error 'reader gone, SIGPIPE ignored' 'Broken pipe' \
         stdout_broken_pipe banner_sigpipe_ignored
+    ;;
+# However standard output is connected, the banner leaves in one write,
+# so that another writer to the same pipe or file cannot split it.
+one-write)
+    # Traced, wine on a terminal takes its console host some seconds more.
+    time_limit=60
+    expect_one_write 'to a file'                   to_file
+    expect_one_write 'to a pipe'                   to_pipe
+    expect_one_write 'to a terminal'               to_terminal
     ;;
 *)
     echo "check-output.sh: unknown group '$group'" >&2

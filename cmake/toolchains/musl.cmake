@@ -1,6 +1,9 @@
-# Shared by the musl toolchain files, which set musl_processor (as uname -m
-# prints it), musl_triple (where Debian's musl-dev keeps musl for that
-# processor), gcc_triple (the Debian GCC that targets it) and qemu_program.
+# Shared by the musl toolchain files, which set musl_processor (the name in
+# the archive's), musl_triple (where Debian's musl-dev keeps musl for that
+# processor), gcc_triple (the Debian GCC that targets it), musl_march (the
+# oldest processor family the code is for), qemu_program, and qemu_cpus:
+# the processors, as qemu names them, that the program is proven on, the
+# oldest first.
 #
 # Debian's GCC targets glibc; these lines point it at musl instead, for a
 # static PIE that needs no C library on the machine it runs on.  They are
@@ -8,6 +11,9 @@
 #   -nostdinc -isystem: musl's headers, and neither glibc's nor libstdc++'s
 #       (libstdc++'s are configured for glibc).  The program includes only
 #       C headers, so nothing else is needed.
+#   -march: the oldest processors the release claims, stated here rather
+#       than left to the compiler's default, which differs between Debian's
+#       ports and releases.
 #   -fno-exceptions: no C++ runtime is linked, so nothing may refer to one;
 #       on ARM even main would name the runtime's unwinder otherwise.
 #   -B: musl's start files come first, so -static-pie picks musl's rcrt1.o,
@@ -27,24 +33,35 @@ if(NOT EXISTS ${musl_lib}/rcrt1.o OR NOT EXISTS ${musl_include}/stdio.h)
     "musl-dev for it (see BUILDING.md).")
 endif()
 
+set(musl_cross_build FALSE)
 if(CMAKE_HOST_SYSTEM_PROCESSOR STREQUAL musl_processor)
   set(CMAKE_CXX_COMPILER ${gcc_triple}-g++)
 else()
+  set(musl_cross_build TRUE)
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_SYSTEM_PROCESSOR ${musl_processor})
   set(toolchain_prefix ${gcc_triple})
   include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
-  # Configure with -D CMAKE_CROSSCOMPILING_EMULATOR= to build without
-  # running anything.
-  if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
-    find_program(QEMU_PROGRAM_${musl_processor} ${qemu_program})
-    if(QEMU_PROGRAM_${musl_processor})
-      set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM_${musl_processor}})
+endif()
+
+# The tests run the program on the oldest processor it claims, and on each
+# of the others in qemu_cpus: tests/CMakeLists.txt reads
+# CLASS_BANNER_TEST_PROCESSORS and CLASS_BANNER_PROCESSOR_EMULATOR.  A cross
+# build runs its whole suite under qemu on the oldest one.  Configure with
+# -D CMAKE_CROSSCOMPILING_EMULATOR= to build without running anything.
+if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
+  find_program(QEMU_PROGRAM_${musl_processor} ${qemu_program})
+  if(QEMU_PROGRAM_${musl_processor})
+    set(CLASS_BANNER_PROCESSOR_EMULATOR ${QEMU_PROGRAM_${musl_processor}})
+    set(CLASS_BANNER_TEST_PROCESSORS ${qemu_cpus})
+    if(musl_cross_build)
+      list(POP_FRONT CLASS_BANNER_TEST_PROCESSORS oldest_cpu)
+      set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_PROGRAM_${musl_processor}} -cpu ${oldest_cpu})
     endif()
   endif()
 endif()
 
-set(CMAKE_CXX_FLAGS_INIT "-nostdinc -isystem ${musl_include} -fno-exceptions")
+set(CMAKE_CXX_FLAGS_INIT "-march=${musl_march} -nostdinc -isystem ${musl_include} -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -nodefaultlibs -Wl,-Bstatic,--no-dynamic-linker")
 string(JOIN " " CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS>"
