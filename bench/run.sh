@@ -8,20 +8,22 @@
 #   - user-space instructions, counted by callgrind (the same on every run,
 #     unlike wall time), as a multiple of /bin/true's;
 #   - median peak resident memory (GNU time %M), as a multiple of /bin/true's;
-#   - write calls (write or writev) made when standard output is a file;
+#   - write calls (write or writev), and all system calls, made when
+#     standard output is a file;
 #   - median wall time per run, as a multiple of the floor's;
-#   - the stripped size of the release binaries, x86-64, ARM64 and ARMv7.
+#   - the stripped size of every Linux release binary that is built: the
+#     release workflows named in CMakePresets.json, each stripped with the
+#     strip its build found.
 #
-# usage: bench/run.sh [DYNAMIC [X86_64 [AARCH64 [ARMV7]]]]
-#   or set CLASS_BANNER_DYNAMIC, CLASS_BANNER_X86_64, CLASS_BANNER_AARCH64,
-#   CLASS_BANNER_ARMV7 (an argument wins over the environment).  Defaults,
-#   under the top of the repository: build/default/class-banner and
-#   build/linux-{x86_64,aarch64,armv7}/class-banner.  The ARM binaries are
-#   only stripped and measured, and skipped with a note when absent.
-#   BENCH_WALL_RUNS sets the timed runs per program (default 1000).
+# usage: bench/run.sh [DYNAMIC [X86_64]]
+#   or set CLASS_BANNER_DYNAMIC, CLASS_BANNER_X86_64 (an argument wins over
+#   the environment).  Defaults, under the top of the repository:
+#   build/default/class-banner and build/linux-x86_64/class-banner.  The
+#   other releases are only stripped and measured, and skipped with a note
+#   when not built.  BENCH_WALL_RUNS sets the timed runs per program
+#   (default 1000).
 # x86-64 Linux only: the floor is written in x86-64 system calls.
-# Needs, on Debian: valgrind strace time gcc binutils; for the ARM sizes also
-# binutils-aarch64-linux-gnu and binutils-arm-linux-gnueabihf.
+# Needs, on Debian: valgrind strace time gcc binutils cmake.
 # Exits 1 if a figure misses its target, 2 if something is missing.
 
 set -euo pipefail
@@ -31,8 +33,6 @@ unset LANGUAGE
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 dynamic=${1:-${CLASS_BANNER_DYNAMIC:-$root/build/default/class-banner}}
 x86_64=${2:-${CLASS_BANNER_X86_64:-$root/build/linux-x86_64/class-banner}}
-aarch64=${3:-${CLASS_BANNER_AARCH64:-$root/build/linux-aarch64/class-banner}}
-armv7=${4:-${CLASS_BANNER_ARMV7:-$root/build/linux-armv7/class-banner}}
 wall_runs=${BENCH_WALL_RUNS:-1000}
 memory_runs=21
 baseline=/bin/true
@@ -155,11 +155,13 @@ median_peak_kib() {
     done | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 
-# One writev counts as one call: musl's stdio flushes with writev.
-writes_to_file() {
-    strace -f -e trace=write,writev -o "$work/trace" "$1" >"$work/out"
-    grep -cE '^([0-9]+ +)?writev?\(' "$work/trace" || true
+# One writev counts as one call: musl's stdio flushes with writev.  The
+# execve that starts the program is the caller's, not the program's.
+trace_to_file() {
+    strace -f -qq -o "$work/trace" "$1" >"$work/out"
 }
+writes() { grep -cE '^([0-9]+ +)?writev?\(' "$work/trace" || true; }
+system_calls() { grep -cvE '^([0-9]+ +)?(execve\(|\+\+\+ )' "$work/trace" || true; }
 
 stripped_size() {
     cp -- "$2" "$work/stripped"
@@ -196,42 +198,44 @@ runtime() {
     row "$1" "median wall time per run, us ($wall_runs runs)" "$program_us" "$floor_us" "$wall_ratio" ${3:+"<=" "$3"}
 }
 
-# report BUILD PROGRAM MAX_INSTRUCTIONS MAX_MEMORY MAX_WRITES [MAX_WALL_TIME]:
-# the rows that need a run of the program, each limit but MAX_WRITES a
-# multiple of the reference.
+# report BUILD PROGRAM MAX_INSTRUCTIONS MAX_MEMORY MAX_SYSTEM_CALLS
+# [MAX_WALL_TIME]: the rows that need a run of the program, each limit but
+# the counts a multiple of the reference.  Every build writes the banner in
+# one call.
 report() {
-    local i m w
+    local i m
     i=$(instructions "$2")
     m=$(median_peak_kib "$2")
-    w=$(writes_to_file "$2")
+    trace_to_file "$2"
     row "$1" "instructions (callgrind)" "$i" "$baseline_instructions" "$(ratio "$i" "$baseline_instructions")" "<=" "$3"
     row "$1" "median peak RSS, KiB ($memory_runs runs)" "$m" "$baseline_kib" "$(ratio "$m" "$baseline_kib")" "<=" "$4"
-    row "$1" "write calls, output to a file" "$w" "" "" "<=" "$5"
+    row "$1" "write calls, output to a file" "$(writes)" "" "" "==" 1
+    row "$1" "system calls, output to a file" "$(system_calls)" "" "" ${5:+"<=" "$5"}
     runtime "$1" "$2" "${6:-}"
 }
 
-# size_row BUILD PROGRAM STRIP MAX_KIB BUILD_PRESET
+# size_row PRESET MAX_KIB: the stripped size of the release built by the
+# configure preset PRESET, stripped by the strip that its build found.
 size_row() {
-    if [[ ! -e $2 ]]; then
-        echo "note: $1 not built, size skipped (cmake --workflow --preset $5)"
-    elif ! command -v "$3" >/dev/null; then
-        echo "note: $3 is missing, $1 size skipped"
+    local program=$root/build/$1/class-banner strip
+    strip=$(sed -n 's/^CMAKE_STRIP:FILEPATH=//p' "$root/build/$1/CMakeCache.txt" 2>/dev/null || true)
+    if [[ ! -e $program || -z $strip ]]; then
+        echo "note: $1 not built, size skipped (cmake --workflow --preset release-$1)"
     else
-        local bytes
-        bytes=$(stripped_size "$3" "$2")
-        row "$1" "stripped size, bytes" "$bytes" "" "" "<=" $(($4 * 1024))
+        row "${1#linux-}" "stripped size, bytes" "$(stripped_size "$strip" "$program")" "" "" "<=" $(($2 * 1024))
     fi
 }
 
 printf '%-10s %-36s %12s %10s %7s %9s %s\n' build measure class-banner reference ratio target ''
-report dynamic "$dynamic" 1.05 1.3 1
-# musl's standard output starts line-buffered and learns that it is not a
-# terminal only when it first flushes, at the end of the first line; the
-# other seven lines then leave together.
-report x86_64 "$x86_64" 0.05 0.5 2 1.6
-size_row x86_64 "$x86_64" strip 40 release-linux-x86_64
-size_row aarch64 "$aarch64" aarch64-linux-gnu-strip 100 release-linux-aarch64
-size_row armv7 "$armv7" arm-linux-gnueabihf-strip 100 release-linux-armv7
+report dynamic "$dynamic" 1.05 1.3
+# musl's start-up sets the thread pointer and the thread id; then one
+# writev, the close that checks it, and the exit.
+report x86_64 "$x86_64" 0.05 0.5 5 1.6
+# The x86-64 release is the one to keep small; the others carry bigger
+# instructions or a bigger libc, and may take more.
+for release in $(cmake --list-presets=workflow | sed -n 's/^ *"release-\(linux-[^"]*\)".*/\1/p'); do
+    if [[ $release == linux-x86_64 ]]; then size_row "$release" 40; else size_row "$release" 100; fi
+done
 # For scale: what no C library at all costs in memory as measured here, and
 # the spread between two runs of the same program.
 floor_kib=$(median_peak_kib "$work/floor")
