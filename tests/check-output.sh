@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Black-box tests of class-banner that need a POSIX shell: run the built
-# program the way people and scripts do, and compare what it writes, byte for
-# byte, with the expected files.  The plain run and ordinary arguments are in
-# check-output.cmake.
+# Black-box tests of class-banner: run the built program the way people and
+# scripts do, and compare what it writes, byte for byte, with the expected
+# files, and its exit status with the expected one.
 #
 # usage: check-output.sh GROUP EXPECTED_OUTPUT COMMAND...
 #
@@ -11,7 +10,7 @@
 # the program, with an emulator in front of it when it was cross-built.
 #
 # A failed case prints what was expected, what came, and the bytes that
-# came, in hexadecimal, as check-output.cmake does.
+# came, in hexadecimal.
 
 set -u
 export LC_ALL=C.UTF-8
@@ -166,6 +165,13 @@ expect_write_error() {
 }
 
 case $group in
+output)
+    expect_banner 'plain run'                      banner <"$work/nothing"
+    expect_banner 'option-like words'              banner --help --version -h -n -- - <"$work/nothing"
+    expect_banner 'wildcards'                      banner '*' '?' '[a-z]*' '~' <"$work/nothing"
+    expect_banner 'words with blanks'              banner 'two words' ' ' 'a  b' <"$work/nothing"
+    expect_banner 'standard input holds text'      banner <"$expected"
+    ;;
 arguments)
     # Far beyond any real use, yet within the 32767 characters that a
     # Windows command line may hold.
