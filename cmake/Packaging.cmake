@@ -53,7 +53,6 @@ include(CPack)
 # The source archive is the commit: exactly its tracked files, whatever
 # else lies in the work tree, with the commit's time written into
 # cmake/commit-time.txt.
-find_package(Git QUIET)
 add_custom_target(source-archive
   COMMAND ${CMAKE_COMMAND}
     -D GIT=${GIT_EXECUTABLE}

@@ -12,7 +12,6 @@
 
 set(epoch "")
 set(CLASS_BANNER_GIT_CHECKOUT FALSE)
-find_package(Git QUIET)
 if(GIT_EXECUTABLE)
   # Only the source tree's own repository counts, not one that an unpacked
   # source archive happens to lie in.  git also refuses a checkout that
