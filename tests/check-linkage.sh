@@ -15,12 +15,11 @@
 #
 # usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic glibc|musl|msvcrt
 #
-# objdump's messages are translated, so it runs untranslated; its numbers
-# are read as numbers, and the PE time stamp from the header's bytes.
+# objdump's messages are translated: ctest runs every test in C.UTF-8 (see
+# tests/CMakeLists.txt).  Its numbers are read as numbers, and the PE time
+# stamp from the header's bytes.
 
 set -u
-export LC_ALL=C.UTF-8
-unset LANGUAGE
 
 objdump=$1 program=$2 link=$3 c_library=$4
 

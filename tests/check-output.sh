@@ -13,8 +13,6 @@
 # came, in hexadecimal.
 
 set -u
-export LC_ALL=C.UTF-8
-unset LANGUAGE
 
 group=$1 expected=$2
 shift 2
