@@ -36,6 +36,10 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
       COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
         "${CPACK_CLASS_BANNER_STRIP_NONDETERMINISM}" --type zip --timestamp ${epoch} ${archive}
       RESULTS_VARIABLE status)
+  elseif(archive MATCHES "\\.(deb|rpm)$")
+    # Made reproducibly as they are (see DebianPackage.cmake and
+    # RpmPackage.cmake).
+    continue()
   else()
     message(FATAL_ERROR "NormalizeArchive.cmake does not know how to normalize ${archive}")
   endif()
