@@ -95,6 +95,16 @@ if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CLASS_BANNER_DEB_ARCH -)
   set(CLASS_BANNER_RPM_ARCH -)
 endif()
+# cpack's RPM generator refuses to work in a path with a blank in it.
+if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-" AND PROJECT_BINARY_DIR MATCHES " ")
+  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
+    message(FATAL_ERROR "The RPM package cannot be made in ${PROJECT_BINARY_DIR}: "
+      "cpack's RPM generator refuses a path with a blank in it. "
+      "Build the release in a path without one.")
+  endif()
+  message(STATUS "No RPM package: cpack's RPM generator refuses the blank in ${PROJECT_BINARY_DIR}")
+  set(CLASS_BANNER_RPM_ARCH -)
+endif()
 if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-")
   find_program(RPMBUILD_PROGRAM rpmbuild)
   if(NOT RPMBUILD_PROGRAM)

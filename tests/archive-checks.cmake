@@ -128,3 +128,30 @@ function(check_runs what expected_file)
     message(STATUS "${what}: ${ARGN} prints the banner")
   endif()
 endfunction()
+
+# elf_architecture(PROGRAM DEB_VAR RPM_VAR): the Debian and the RPM name of
+# the machine that the ELF PROGRAM is for, from its header's class and
+# e_machine; empty for another machine.
+function(elf_architecture program deb_var rpm_var)
+  #  e_machine  class  Debian  RPM
+  set(machines
+    "3e00 02 amd64 x86_64"
+    "0300 01 i386 i686"
+    "b700 02 arm64 aarch64"
+    "2800 01 armhf armv7hl")
+  file(READ "${program}" magic LIMIT 4 HEX)
+  file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
+  file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
+  set(${deb_var} "" PARENT_SCOPE)
+  set(${rpm_var} "" PARENT_SCOPE)
+  if(NOT magic STREQUAL "7f454c46")
+    message(SEND_ERROR "${program} is not an ELF file")
+    return()
+  endif()
+  foreach(row IN LISTS machines)
+    if(row MATCHES "^${machine} ${class} ([^ ]+) ([^ ]+)$")
+      set(${deb_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      set(${rpm_var} ${CMAKE_MATCH_2} PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()

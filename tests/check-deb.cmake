@@ -46,27 +46,12 @@ while(expected_fields)
   endif()
 endwhile()
 
-# The program's ELF machine, and the Debian architecture of each.
-#   e_machine  class  architecture
-set(machines
-  "3e00 02 amd64"
-  "0300 01 i386"
-  "b700 02 arm64"
-  "2800 01 armhf")
 run("${DPKG_DEB}" --extract "${deb}" "${WORK_DIR}/unpacked")
 list(GET FILES 0 program)
 set(unpacked_program "${WORK_DIR}/unpacked/usr/${program}")
-file(READ "${unpacked_program}" class OFFSET 4 LIMIT 1 HEX)
-file(READ "${unpacked_program}" machine OFFSET 18 LIMIT 2 HEX)
-set(machine_arch "")
-foreach(row IN LISTS machines)
-  if(row MATCHES "^${machine} ${class} (.+)$")
-    set(machine_arch ${CMAKE_MATCH_1})
-  endif()
-endforeach()
-if(NOT machine_arch STREQUAL ARCH)
-  message(SEND_ERROR "the package is for ${ARCH}, and its program, ELF class ${class} "
-    "machine ${machine}, is for '${machine_arch}'")
+elf_architecture("${unpacked_program}" deb_arch rpm_arch)
+if(NOT deb_arch STREQUAL ARCH)
+  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${deb_arch}'")
 endif()
 
 check_installed_set("the Debian package" "${WORK_DIR}/unpacked/usr" ${FILES})
@@ -80,3 +65,9 @@ set(WORK_DIR "${WORK_DIR}/data")
 check_entries("${WORK_DIR}.tar" "${EPOCH}" entries "${program}")
 
 check_runs("the unpacked package's program" "${EXPECTED}" ${EMULATOR} "${unpacked_program}")
+
+# The copyright file names the license as Debian does, and holds its text.
+file(READ "${WORK_DIR}/../unpacked/usr/share/doc/${PACKAGE}/copyright" copyright)
+if(NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted[^\n]*\n( [^\n]*\n)+$")
+  message(SEND_ERROR "the copyright file does not give the Expat license's text:\n${copyright}")
+endif()

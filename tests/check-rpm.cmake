@@ -1,5 +1,6 @@
 # The RPM package that cpack made (see check-pack.cmake): its name, license,
-# architecture, summary and changelog; installed with rpm into a scratch
+# architecture (agreeing with the program's ELF machine), summary and changelog,
+# its files' owners and modes; installed with rpm into a scratch
 # root in the build tree, exactly the installed files, and a program there
 # that prints the banner (under the emulator, when cross-built); erased,
 # nothing of it left.
@@ -44,12 +45,43 @@ if(NOT changelog MATCHES "^- [A-Z]")
   message(SEND_ERROR "the package has no changelog entry")
 endif()
 
+# Owned by root; directories and the program 0755, other files 0644,
+# whatever the umask of the builder.
+list(GET FILES 0 program)
+execute_process(COMMAND ${rpm} --query --package "${package}"
+    "--queryformat=[%{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+message(STATUS "files:\n${listing}")
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES "^([^ ]+) ([^ ]+) (.+)$")
+    message(SEND_ERROR "cannot read this line of the file list: ${line}")
+    continue()
+  endif()
+  set(mode ${CMAKE_MATCH_1})
+  set(owner ${CMAKE_MATCH_2})
+  set(path ${CMAKE_MATCH_3})
+  if(mode MATCHES "^d")
+    set(want drwxr-xr-x)
+  elseif(path STREQUAL "/usr/${program}")
+    set(want -rwxr-xr-x)
+  else()
+    set(want -rw-r--r--)
+  endif()
+  if(NOT mode STREQUAL want OR NOT owner STREQUAL "root:root")
+    message(SEND_ERROR "${path} is ${mode} ${owner}, not ${want} root:root")
+  endif()
+endforeach()
+
 run(${rpm} --initdb)
 # --nodeps: the scratch root has no packages to satisfy a dynamic build's
 # needs; --ignorearch: a cross-built package is for another machine.
 run(${rpm} --install --nodeps --ignorearch "${package}")
 check_installed_set("the RPM package" "${root}/usr" ${FILES})
-list(GET FILES 0 program)
+elf_architecture("${root}/usr/${program}" deb_arch rpm_arch)
+if(NOT rpm_arch STREQUAL ARCH)
+  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${rpm_arch}'")
+endif()
 check_runs("the installed program" "${EXPECTED}" ${EMULATOR} "${root}/usr/${program}")
 
 run(${rpm} --erase ${PACKAGE})
