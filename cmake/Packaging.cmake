@@ -127,10 +127,9 @@ if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-")
 endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_VERBATIM_VARIABLES TRUE)
-# Directories that the install makes would otherwise take their modes from
-# the builder's umask, and the packages keep them.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Directories that the install makes take their modes from the builder's
+# umask, and the packages would keep them (see the script).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedModes.cmake)
 # Symbols and debug sections help nobody who runs the program.
 set(CPACK_STRIP_FILES TRUE)
 # cpack works in the build tree and writes to the dist directory, wherever
