@@ -22,6 +22,22 @@ if(NOT EXISTS "${deb}")
 endif()
 check_checksum_file("${deb}")
 
+# The package's own members, as ar lists them: 0644 and owned by 0/0
+# whatever the umask of the builder.  (strip-nondeterminism writes the mode
+# without a file type, which dpkg takes as a file and CMake lists as "?".)
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${deb}" OUTPUT_VARIABLE members)
+message(STATUS "${deb} holds:\n${members}")
+string(REGEX MATCHALL "[^\n]+" members "${members}")
+list(LENGTH members count)
+if(NOT count EQUAL 3)
+  message(SEND_ERROR "a Debian package holds three members, and this one ${count}")
+endif()
+foreach(member IN LISTS members)
+  if(NOT member MATCHES "^[-?]rw-r--r-- +[0-9]+ +(0|root) +(0|root) ")
+    message(SEND_ERROR "this member is not 0644 and owned by 0/0: ${member}")
+  endif()
+endforeach()
+
 # dpkg-deb --field prints the fields in the order asked, one a line.
 set(fields Package Version Architecture Section Priority Maintainer Description)
 execute_process(COMMAND "${DPKG_DEB}" --field "${deb}" ${fields}
