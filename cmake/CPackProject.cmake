@@ -9,5 +9,13 @@ if(CPACK_INSTALLED_DIRECTORIES)
 endif()
 
 # Stripping rewrites a Windows program, and binutils then stamps it with
-# the time: this one, not the clock's.
+# the time: this one, not the clock's.  The DEB and RPM generators date
+# the packages and their files by it too.
 set(ENV{SOURCE_DATE_EPOCH} ${CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH})
+
+# The Debian package also carries what Debian's policy asks of every
+# package, installed apart from the rest (see DebianPackage.cmake).
+if(CPACK_GENERATOR STREQUAL "DEB")
+  list(APPEND CPACK_INSTALL_CMAKE_PROJECTS
+    ${CPACK_CLASS_BANNER_BINARY_DIR} ${CPACK_PACKAGE_NAME} debian /)
+endif()

@@ -36,6 +36,21 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
       COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
         "${CPACK_CLASS_BANNER_STRIP_NONDETERMINISM}" --type zip --timestamp ${epoch} ${archive}
       RESULTS_VARIABLE status)
+  elseif(archive MATCHES "\\.deb$")
+    # cpack writes the package's members with the umask's modes, as its
+    # own ar archive; strip-nondeterminism gives them 0644, 0/0 and the
+    # commit's time.  What they hold is made reproducibly already.
+    if(NOT CPACK_CLASS_BANNER_STRIP_NONDETERMINISM)
+      message(FATAL_ERROR "strip-nondeterminism is needed to pack ${archive} "
+        "reproducibly (Debian: strip-nondeterminism).")
+    endif()
+    execute_process(
+      COMMAND "${CPACK_CLASS_BANNER_STRIP_NONDETERMINISM}" --normalizers +ar --type ar
+        --timestamp ${epoch} ${archive}
+      RESULTS_VARIABLE status)
+  elseif(archive MATCHES "\\.rpm$")
+    # Made reproducibly as it is (see RpmPackage.cmake).
+    continue()
   else()
     message(FATAL_ERROR "NormalizeArchive.cmake does not know how to normalize ${archive}")
   endif()

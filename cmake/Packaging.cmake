@@ -7,12 +7,80 @@
 set(CLASS_BANNER_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH
   "Where cpack and the source-archive target put the release archives")
 
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|x64)$")
-  set(package_arch x86_64)
-elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-  set(package_arch aarch64)
-else()
-  string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" package_arch)
+# What every package says about the program, said once here for the
+# archive, the Debian and the RPM package alike.  The name, the version and
+# the summary are project()'s.
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# The description is wrapped for an 80-column terminal, as Debian wants it.
+set(CPACK_PACKAGE_DESCRIPTION "\
+class-banner writes a fixed eight-line banner to standard output and
+exits. It has no options, ignores its arguments and never reads standard
+input, files or the environment, so its output is the same on every run,
+byte for byte.")
+set(CPACK_PACKAGE_VENDOR "The class-banner authors")
+set(CPACK_PACKAGE_CONTACT "The class-banner authors <class-banner@example.org>")
+# As Debian and SPDX name the MIT license.
+set(CLASS_BANNER_LICENSE_SPDX MIT)
+set(CLASS_BANNER_LICENSE_DEBIAN Expat)
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+# Each package format's own release number of this version.
+set(CLASS_BANNER_PACKAGE_RELEASE 1)
+# The packages' changelog: one entry, this release, dated by the commit.
+set(CLASS_BANNER_CHANGES "Initial release.")
+
+# commit_date(VAR FORMAT): the commit's time in UTC, with %a and %b in
+# English whatever the locale, as changelogs want them.
+function(commit_date var format)
+  set(days Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  # string(TIMESTAMP) reads the time from SOURCE_DATE_EPOCH.
+  set(saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} ${CLASS_BANNER_SOURCE_DATE_EPOCH})
+  string(TIMESTAMP day "%w" UTC)
+  string(TIMESTAMP month "%m" UTC)
+  math(EXPR month "${month} - 1")
+  list(GET days ${day} day)
+  list(GET months ${month} month)
+  string(REPLACE "%a" "${day}" format "${format}")
+  string(REPLACE "%b" "${month}" format "${format}")
+  string(TIMESTAMP date "${format}" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${saved}")
+  if(saved STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+  endif()
+  set(${var} "${date}" PARENT_SCOPE)
+endfunction()
+
+# The target's processor as CMake names it (uname -m), and what the
+# archive, Debian and RPM call it; "-": no package of that format.
+set(architectures
+  #  processor  archive  Debian  RPM
+  "x86_64       x86_64   amd64   x86_64"
+  "i686         i686     i386    -"
+  "aarch64      aarch64  arm64   aarch64"
+  "arm          arm      armhf   -")
+set(package_arch "")
+foreach(row IN LISTS architectures)
+  string(REGEX MATCHALL "[^ ]+" row "${row}")
+  list(GET row 0 processor)
+  if(CMAKE_SYSTEM_PROCESSOR STREQUAL processor)
+    list(GET row 1 package_arch)
+    list(GET row 2 CLASS_BANNER_DEB_ARCH)
+    list(GET row 3 CLASS_BANNER_RPM_ARCH)
+  endif()
+endforeach()
+if(NOT package_arch)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(AMD64|amd64|x64)$")
+    set(package_arch x86_64)
+  elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm64|ARM64)$")
+    set(package_arch aarch64)
+  else()
+    string(TOLOWER "${CMAKE_SYSTEM_PROCESSOR}" package_arch)
+  endif()
+  set(CLASS_BANNER_DEB_ARCH -)
+  set(CLASS_BANNER_RPM_ARCH -)
 endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" package_os)
 
@@ -22,8 +90,45 @@ if(WIN32)
 else()
   set(CPACK_GENERATOR TGZ)
 endif()
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  set(CLASS_BANNER_DEB_ARCH -)
+  set(CLASS_BANNER_RPM_ARCH -)
+endif()
+# cpack's RPM generator refuses to work in a path with a blank in it.
+if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-" AND PROJECT_BINARY_DIR MATCHES " ")
+  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
+    message(FATAL_ERROR "The RPM package cannot be made in ${PROJECT_BINARY_DIR}: "
+      "cpack's RPM generator refuses a path with a blank in it. "
+      "Build the release in a path without one.")
+  endif()
+  message(STATUS "No RPM package: cpack's RPM generator refuses the blank in ${PROJECT_BINARY_DIR}")
+  set(CLASS_BANNER_RPM_ARCH -)
+endif()
+if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-")
+  find_program(RPMBUILD_PROGRAM rpmbuild)
+  if(NOT RPMBUILD_PROGRAM)
+    if(CLASS_BANNER_REQUIRE_ALL_TESTS)
+      message(FATAL_ERROR "rpmbuild was not found, so the RPM package cannot be made. "
+        "Install it (Debian: rpm), or configure with "
+        "-D CLASS_BANNER_REQUIRE_ALL_TESTS=OFF to make the other packages alone.")
+    endif()
+    message(STATUS "No RPM package: rpmbuild was not found (Debian: rpm)")
+    set(CLASS_BANNER_RPM_ARCH -)
+  endif()
+endif()
+if(NOT CLASS_BANNER_DEB_ARCH STREQUAL "-")
+  list(APPEND CPACK_GENERATOR DEB)
+  include(${CMAKE_CURRENT_LIST_DIR}/DebianPackage.cmake)
+endif()
+if(NOT CLASS_BANNER_RPM_ARCH STREQUAL "-")
+  list(APPEND CPACK_GENERATOR RPM)
+  include(${CMAKE_CURRENT_LIST_DIR}/RpmPackage.cmake)
+endif()
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_VERBATIM_VARIABLES TRUE)
+# Directories that the install makes take their modes from the builder's
+# umask, and the packages would keep them (see the script).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedModes.cmake)
 # Symbols and debug sections help nobody who runs the program.
 set(CPACK_STRIP_FILES TRUE)
 # cpack works in the build tree and writes to the dist directory, wherever
@@ -39,10 +144,11 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CLASS_BANNER_DIST_DIR})
 # itself uses for this, and neither needs more than the staged files.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NormalizeArchive.cmake)
 set(CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH ${CLASS_BANNER_SOURCE_DATE_EPOCH})
-if(WIN32)
+if(WIN32 OR DEB IN_LIST CPACK_GENERATOR)
   find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
   set(CPACK_CLASS_BANNER_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM_PROGRAM}")
-else()
+endif()
+if(NOT WIN32)
   find_program(TAR_PROGRAM NAMES gtar tar)
   set(CPACK_CLASS_BANNER_TAR "${TAR_PROGRAM}")
 endif()

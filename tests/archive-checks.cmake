@@ -25,13 +25,14 @@ function(check_checksum_file archive)
   endif()
 endfunction()
 
-# check_entries(ARCHIVE EPOCH PATHS_VAR [PROGRAM_NAME]): every entry is owned
-# by 0/0; directories and the program (an entry named PROGRAM_NAME, or any
-# entry that is executable when none is named) are 0755 and other files
+# check_entries(ARCHIVE EPOCH PATHS_VAR [PROGRAM]): every entry is owned
+# by 0/0; directories and the program (the entry whose path ends in
+# /PROGRAM, or any entry that is executable when none is named) are 0755
+# and other files
 # 0644; the entries come sorted by name; unpacked, every file carries the
 # time EPOCH.  Sets PATHS_VAR to the entries' paths.
 function(check_entries archive epoch paths_var)
-  set(program_name "${ARGV3}")
+  set(program "${ARGV3}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
     OUTPUT_VARIABLE listing RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -54,11 +55,17 @@ function(check_entries archive epoch paths_var)
     if(NOT owner MATCHES "^(0|root)/(0|root)$")
       message(SEND_ERROR "${path} is owned by ${owner}, not 0/0")
     endif()
-    cmake_path(GET path FILENAME name)
+    string(LENGTH "/${program}" tail_length)
+    string(LENGTH "${path}" path_length)
+    math(EXPR tail_start "${path_length} - ${tail_length}")
+    set(tail "")
+    if(tail_start GREATER_EQUAL 0)
+      string(SUBSTRING "${path}" ${tail_start} -1 tail)
+    endif()
     if(path MATCHES "/$")
       set(want drwxr-xr-x)
-    elseif((program_name AND name STREQUAL program_name)
-        OR (NOT program_name AND mode MATCHES "x"))
+    elseif((program AND tail STREQUAL "/${program}")
+        OR (NOT program AND mode MATCHES "x"))
       set(want -rwxr-xr-x)
     else()
       set(want -rw-r--r--)
@@ -88,4 +95,63 @@ function(check_entries archive epoch paths_var)
     endif()
   endforeach()
   set(${paths_var} "${paths}" PARENT_SCOPE)
+endfunction()
+
+# check_installed_set(WHAT DIR EXPECTED...): DIR holds exactly the files
+# EXPECTED, paths relative to DIR: the one check of what is installed, for
+# cmake --install, the archive and every package alike.
+function(check_installed_set what dir)
+  set(expected ${ARGN})
+  list(SORT expected)
+  file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${dir}/*")
+  list(SORT found)
+  if(NOT found STREQUAL expected)
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${found})
+    set(extra ${found})
+    list(REMOVE_ITEM extra ${expected})
+    message(SEND_ERROR "${what} installs the wrong files into ${dir}: "
+      "missing [${missing}], not expected [${extra}]")
+  else()
+    message(STATUS "${what} installs exactly: ${found}")
+  endif()
+endfunction()
+
+# check_runs(WHAT EXPECTED_FILE [EMULATOR...] PROGRAM): the program prints
+# the banner's exact bytes and exits 0.
+function(check_runs what expected_file)
+  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE status TIMEOUT 10)
+  file(READ "${expected_file}" expected)
+  if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
+    message(SEND_ERROR "${what}: ${ARGN} exited ${status} and wrote:\n${out}")
+  else()
+    message(STATUS "${what}: ${ARGN} prints the banner")
+  endif()
+endfunction()
+
+# elf_architecture(PROGRAM DEB_VAR RPM_VAR): the Debian and the RPM name of
+# the machine that the ELF PROGRAM is for, from its header's class and
+# e_machine; empty for another machine.
+function(elf_architecture program deb_var rpm_var)
+  #  e_machine  class  Debian  RPM
+  set(machines
+    "3e00 02 amd64 x86_64"
+    "0300 01 i386 i686"
+    "b700 02 arm64 aarch64"
+    "2800 01 armhf armv7hl")
+  file(READ "${program}" magic LIMIT 4 HEX)
+  file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
+  file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
+  set(${deb_var} "" PARENT_SCOPE)
+  set(${rpm_var} "" PARENT_SCOPE)
+  if(NOT magic STREQUAL "7f454c46")
+    message(SEND_ERROR "${program} is not an ELF file")
+    return()
+  endif()
+  foreach(row IN LISTS machines)
+    if(row MATCHES "^${machine} ${class} ([^ ]+) ([^ ]+)$")
+      set(${deb_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      set(${rpm_var} ${CMAKE_MATCH_2} PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()

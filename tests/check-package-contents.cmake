@@ -1,9 +1,10 @@
-# What cpack makes of the build: one archive, named for the platform, with
-# every installed file under one top directory, and its checksum file; the
+# What cpack made of the build (see check-pack.cmake): one archive, named
+# for the platform, with exactly the installed files under one top
+# directory, and its checksum file; the
 # program stripped; no packed file naming the directories it was built in;
 # and entries that say nothing of who packed them (see archive-checks.cmake).
 #
-# cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D CONFIG=... -D WORK_DIR=...
+# cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D PACKAGES=... -D WORK_DIR=...
 #       -D "FILES=bin/class-banner;..." -D OBJDUMP=... -D SANITIZED=ON|OFF
 #       -D EPOCH=... -P check-package-contents.cmake
 
@@ -12,13 +13,7 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-# cpack installs as cmake --install does; naming the component sends the
-# install record to its own file, and leaves the install_manifest.txt of
-# the developer's own install alone.
-run("${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -C "${CONFIG}"
-  -B "${WORK_DIR}/package" -D "CPACK_OUTPUT_FILE_PREFIX=${WORK_DIR}/out"
-  -D "CPACK_INSTALL_CMAKE_PROJECTS=${BUILD_DIR}\;class-banner\;Unspecified\;/")
-file(GLOB archives "${WORK_DIR}/out/*.tar.gz" "${WORK_DIR}/out/*.zip")
+file(GLOB archives "${PACKAGES}/*.tar.gz" "${PACKAGES}/*.zip")
 list(LENGTH archives count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "cpack made ${count} archives, expected one: ${archives}")
@@ -29,18 +24,13 @@ check_checksum_file("${archive}")
 cmake_path(GET archive FILENAME archive_name)
 string(REGEX REPLACE "\\.(tar\\.gz|zip)$" "" top "${archive_name}")
 list(GET FILES 0 program)
-cmake_path(GET program FILENAME program_name)
-check_entries("${archive}" "${EPOCH}" entries "${program_name}")
+check_entries("${archive}" "${EPOCH}" entries "${program}")
 foreach(entry IN LISTS entries)
   if(NOT entry MATCHES "^${top}/")
     message(SEND_ERROR "${entry} is not under the archive's top folder ${top}/")
   endif()
 endforeach()
-foreach(path IN LISTS FILES)
-  if(NOT "${top}/${path}" IN_LIST entries)
-    message(SEND_ERROR "the archive lacks ${top}/${path}")
-  endif()
-endforeach()
+check_installed_set("the archive" "${WORK_DIR}/unpacked/${top}" ${FILES})
 
 set(packed_program "${WORK_DIR}/unpacked/${top}/${program}")
 if(OBJDUMP)

@@ -1,0 +1,91 @@
+# The RPM package that cpack made (see check-pack.cmake): its name, license,
+# architecture (agreeing with the program's ELF machine), summary and changelog,
+# its files' owners and modes; installed with rpm into a scratch
+# root in the build tree, exactly the installed files, and a program there
+# that prints the banner (under the emulator, when cross-built); erased,
+# nothing of it left.
+#
+# cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
+#       -D LICENSE=... -D SUMMARY=... -D "FILES=bin/class-banner;..."
+#       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -P check-rpm.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+set(package "${PACKAGES}/${PACKAGE}-${VERSION}.${ARCH}.rpm")
+if(NOT EXISTS "${package}")
+  file(GLOB made "${PACKAGES}/*")
+  message(FATAL_ERROR "cpack did not make ${package}; it made: ${made}")
+endif()
+check_checksum_file("${package}")
+
+# Debian's rpm keeps its database in the home folder unless told where:
+# here, inside the scratch root.
+set(root "${WORK_DIR}/root")
+set(rpm "${RPM}" --root "${root}" --dbpath /var/lib/rpm)
+
+execute_process(COMMAND ${rpm} --query --package "${package}"
+    "--queryformat=%{NAME}\\n%{VERSION}-%{RELEASE}\\n%{ARCH}\\n%{LICENSE}\\n%{SUMMARY}\\n%{CHANGELOGTEXT}\\n"
+  OUTPUT_VARIABLE fields RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "rpm cannot read ${package}")
+endif()
+message(STATUS "fields:\n${fields}")
+string(REPLACE "\n" ";" fields "${fields}")
+set(expected "${PACKAGE};${VERSION};${ARCH};${LICENSE};${SUMMARY}")
+list(SUBLIST fields 0 5 header)
+if(NOT header STREQUAL expected)
+  message(SEND_ERROR "the package says ${header}, expected ${expected}")
+endif()
+list(GET fields 5 changelog)
+if(NOT changelog MATCHES "^- [A-Z]")
+  message(SEND_ERROR "the package has no changelog entry")
+endif()
+
+# Owned by root; directories and the program 0755, other files 0644,
+# whatever the umask of the builder.
+list(GET FILES 0 program)
+execute_process(COMMAND ${rpm} --query --package "${package}"
+    "--queryformat=[%{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+message(STATUS "files:\n${listing}")
+string(REGEX MATCHALL "[^\n]+" listing "${listing}")
+foreach(line IN LISTS listing)
+  if(NOT line MATCHES "^([^ ]+) ([^ ]+) (.+)$")
+    message(SEND_ERROR "cannot read this line of the file list: ${line}")
+    continue()
+  endif()
+  set(mode ${CMAKE_MATCH_1})
+  set(owner ${CMAKE_MATCH_2})
+  set(path ${CMAKE_MATCH_3})
+  if(mode MATCHES "^d")
+    set(want drwxr-xr-x)
+  elseif(path STREQUAL "/usr/${program}")
+    set(want -rwxr-xr-x)
+  else()
+    set(want -rw-r--r--)
+  endif()
+  if(NOT mode STREQUAL want OR NOT owner STREQUAL "root:root")
+    message(SEND_ERROR "${path} is ${mode} ${owner}, not ${want} root:root")
+  endif()
+endforeach()
+
+run(${rpm} --initdb)
+# --nodeps: the scratch root has no packages to satisfy a dynamic build's
+# needs; --ignorearch: a cross-built package is for another machine.
+run(${rpm} --install --nodeps --ignorearch "${package}")
+check_installed_set("the RPM package" "${root}/usr" ${FILES})
+elf_architecture("${root}/usr/${program}" deb_arch rpm_arch)
+if(NOT rpm_arch STREQUAL ARCH)
+  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${rpm_arch}'")
+endif()
+check_runs("the installed program" "${EXPECTED}" ${EMULATOR} "${root}/usr/${program}")
+
+run(${rpm} --erase ${PACKAGE})
+file(GLOB_RECURSE left LIST_DIRECTORIES FALSE RELATIVE "${root}" "${root}/usr/*")
+if(left)
+  message(SEND_ERROR "rpm --erase left ${left}")
+endif()
