@@ -33,6 +33,7 @@ else()
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_SYSTEM_PROCESSOR ${musl_processor})
   set(toolchain_prefix ${gcc_triple})
+  set(CLASS_BANNER_EMULATOR_PACKAGE qemu-user)
   include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
   # Configure with -D CMAKE_CROSSCOMPILING_EMULATOR= to build without
   # running anything.

@@ -4,6 +4,8 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(toolchain_prefix x86_64-w64-mingw32)
+set(CLASS_BANNER_BINUTILS_PACKAGE binutils-mingw-w64-x86-64)
+set(CLASS_BANNER_EMULATOR_PACKAGE wine64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
 # Debian keeps the 64-bit loader out of PATH.  wine runs with all that it
