@@ -142,7 +142,13 @@ set(CPACK_OUTPUT_FILE_PREFIX ${CLASS_BANNER_DIST_DIR})
 # (see the script): a tarball by GNU tar with its reproducible options, a
 # zip by Debian's strip-nondeterminism.  Both are the tools that Debian
 # itself uses for this, and neither needs more than the staged files.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NormalizeArchive.cmake)
+#
+# Then the record of the packages that made it is written beside it (see
+# BuildInfo.cmake): every release workflow writes the same one.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/NormalizeArchive.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/BuildInfo.cmake)
+set(CPACK_CLASS_BANNER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_CLASS_BANNER_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
 set(CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH ${CLASS_BANNER_SOURCE_DATE_EPOCH})
 if(WIN32 OR DEB IN_LIST CPACK_GENERATOR)
   find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
@@ -166,5 +172,10 @@ add_custom_target(source-archive
     -D NAME=${PROJECT_NAME}-${PROJECT_VERSION}
     -D DIST_DIR=${CLASS_BANNER_DIST_DIR}
     -P ${CMAKE_CURRENT_LIST_DIR}/SourceArchive.cmake
-  COMMENT "Making the source archive from the last commit"
+  COMMAND ${CMAKE_COMMAND}
+    -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -D NAME=${PROJECT_NAME}-${PROJECT_VERSION}
+    -D DIST_DIR=${CLASS_BANNER_DIST_DIR}
+    -P ${CMAKE_CURRENT_LIST_DIR}/BuildInfo.cmake
+  COMMENT "Making the source archive from the last commit, and the record of the packages that make the releases"
   VERBATIM)

@@ -4,6 +4,12 @@
 
 set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++)
 
+# The Debian packages that the tests name when a tool is missing: the
+# emulator is the toolchain file's to set.
+if(NOT CLASS_BANNER_BINUTILS_PACKAGE)
+  string(REPLACE "_" "-" CLASS_BANNER_BINUTILS_PACKAGE binutils-${toolchain_prefix})
+endif()
+
 set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -4,26 +4,39 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(toolchain_prefix x86_64-w64-mingw32)
+set(CLASS_BANNER_BINUTILS_PACKAGE binutils-mingw-w64-x86-64)
+set(CLASS_BANNER_EMULATOR_PACKAGE wine64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
 # Debian keeps the 64-bit loader out of PATH.  wine runs with all that it
 # keeps in the build tree: its prefix, instead of ~/.wine, and its server's
-# directory, instead of /tmp.  With its menu builder off, it writes no menu
-# entries under ~/.config and ~/.local either.  It finds a program whose
-# path is not ASCII only in a UTF-8 locale; the Windows C runtime never reads
-# LC_ALL, so the program is no different for it.  WINEDEBUG=-all keeps
-# wine's own chatter out of the program's standard error.  Configure with
-# -D CMAKE_CROSSCOMPILING_EMULATOR= to build without running anything.
+# directory, instead of /tmp (see wine-server-dir.cmake; TMPDIR is unset
+# because wine 10 aborts when it is set).  With its menu builder off, it
+# writes no menu entries under ~/.config and ~/.local either.  It finds a
+# program whose path is not ASCII only in a UTF-8 locale; the Windows C
+# runtime never reads LC_ALL, so the program is no different for it.
+# WINEDEBUG=-all keeps wine's own chatter out of the program's standard
+# error.  Configure with -D CMAKE_CROSSCOMPILING_EMULATOR= to build without
+# running anything.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine)
   find_program(WINESERVER_PROGRAM NAMES wineserver64 wineserver PATHS /usr/lib/wine)
   if(WINE_PROGRAM AND WINESERVER_PROGRAM)
-    set(wine_environment ${CMAKE_COMMAND} -E env
-      WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix TMPDIR=${CMAKE_BINARY_DIR} LC_ALL=C.UTF-8
+    set(wine_prefix ${CMAKE_BINARY_DIR}/wineprefix)
+    set(wine_server_dir ${CMAKE_BINARY_DIR}/wineserver)
+    set(wine_environment ${CMAKE_COMMAND} -E env --unset=TMPDIR
+      WINEPREFIX=${wine_prefix} LC_ALL=C.UTF-8
       WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_environment} ${WINE_PROGRAM})
+    set(wine_server_dir_script
+      -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir}
+      -P ${CMAKE_CURRENT_LIST_DIR}/wine-server-dir.cmake)
+    # Before wine first starts: where its server is to keep its directory.
+    set(CLASS_BANNER_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})
     # Wine finishes setting up a new prefix in the background, after the
     # first program has ended; the tests wait for that before they start.
     set(CLASS_BANNER_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
+    # And check that its server did keep its directory in the build tree.
+    set(CLASS_BANNER_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
   endif()
 endif()

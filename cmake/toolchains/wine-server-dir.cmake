@@ -1,0 +1,50 @@
+# Keeps Debian's wine server in the build tree.
+#
+# cmake -D PREFIX=<WINEPREFIX> -D SERVER_DIR=<dir> -D MODE=prepare|check -P wine-server-dir.cmake
+#
+# Debian's wine (8 and 10 alike) does not use upstream's /tmp/.wine-<uid>:
+# it puts its server's directory in /run/user/<uid>/wine if that exists,
+# and otherwise in a directory under TMPDIR, or under /tmp if TMPDIR is
+# unset, whose name it keeps in <WINEPREFIX>/wineserver, a file of mode 0400
+# that it writes itself the first time.  Written beforehand with a name
+# that leads back into the build tree ("../<build tree>/wineserver"), that
+# file keeps the server there, whatever the version.  TMPDIR itself cannot
+# serve: wine 10 aborts with "free(): invalid pointer" whenever it is set,
+# so the emulator's environment unsets it.  A wine without Debian's change
+# ignores the file and uses /tmp/.wine-<uid>.
+#
+# prepare: write the file, before wine first starts, and whenever it is
+#     missing or names another directory (the build tree was moved).
+# check: wine's server has its directory there (exit 1 if not), or the
+#     test is skipped (exit 77) when /run/user/<uid> takes precedence.
+
+cmake_minimum_required(VERSION 3.25)
+
+set(name_file "${PREFIX}/wineserver")
+set(name "..${SERVER_DIR}")
+if(MODE STREQUAL "prepare")
+  if(EXISTS "${name_file}")
+    file(READ "${name_file}" current)
+    if(current STREQUAL name)
+      return()
+    endif()
+    file(REMOVE "${name_file}")
+  endif()
+  file(MAKE_DIRECTORY "${PREFIX}")
+  file(WRITE "${name_file}" "${name}")
+  # wine ignores and rewrites a file of any other mode.
+  file(CHMOD "${name_file}" PERMISSIONS OWNER_READ)
+elseif(MODE STREQUAL "check")
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(IS_DIRECTORY "/run/user/${uid}")
+    message("/run/user/${uid} exists, so Debian's wine keeps its server there")
+    cmake_language(EXIT 77)
+  endif()
+  file(GLOB servers LIST_DIRECTORIES true "${SERVER_DIR}/server-*")
+  if(NOT servers)
+    message(FATAL_ERROR "wine's server has no directory in ${SERVER_DIR}: "
+      "it has put it elsewhere (Debian's wine: under TMPDIR or /tmp; any other: /tmp/.wine-${uid})")
+  endif()
+else()
+  message(FATAL_ERROR "MODE must be prepare or check")
+endif()
