@@ -4,8 +4,9 @@
 # and an older one refuses to; uninstalling leaves no file, no folder and
 # no PATH entry behind.
 #
-# cmake -D BUILD_DIR=... -D CONFIG=... -D WORK_DIR=... -D "EMULATOR=..." -D "SETTLE=..."
-#       -D EXPECTED=... -D "FILES=bin/class-banner.exe;..." -D BINDIR=bin
+# cmake -D BUILD_DIR=... -D CONFIG=... -D WORK_DIR=... -D PACKAGES=...
+#       -D "EMULATOR=..." -D "EMULATOR_SETTLE=..." -D BANNER=...
+#       -D "FILES=bin/class-banner.exe;..." -D BINDIR=bin
 #       -D DOCDIR=share/doc/class-banner -D PRODUCT=class-banner
 #       -D PACKAGE=class-banner-1.0.0-windows-x86_64 -D VERSION=1.0.0
 #       -P check-installer.cmake
@@ -15,39 +16,38 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-# make_installer(DIR VERSION FILE_NAME): cpack's installer of the build,
-# made as the release makes it but into WORK_DIR/DIR and for VERSION; it
-# must come alone with its checksum file.  Sets DIR_msi to its path.
-function(make_installer dir version file_name)
-  set(out "${WORK_DIR}/${dir}/out")
-  # Naming the component leaves the install_manifest.txt of the
-  # developer's own install alone.
-  run("${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -G External
-    -C "${CONFIG}" -B "${WORK_DIR}/${dir}/package" -D "CPACK_OUTPUT_FILE_PREFIX=${out}"
-    -D "CPACK_PACKAGE_VERSION=${version}" -D "CPACK_PACKAGE_FILE_NAME=${file_name}"
-    -D "CPACK_INSTALL_CMAKE_PROJECTS=${BUILD_DIR}\;${PRODUCT}\;Unspecified\;/")
-  file(GLOB made RELATIVE "${out}" "${out}/*")
-  list(SORT made)
-  if(NOT made STREQUAL "${file_name}.msi;${file_name}.msi.sha256")
-    message(FATAL_ERROR "cpack should make ${file_name}.msi and its checksum file, "
-      "and nothing else, and made: ${made}")
-  endif()
-  check_checksum_file("${out}/${file_name}.msi")
-  set(${dir}_msi "${out}/${file_name}.msi" PARENT_SCOPE)
-endfunction()
+# The release's installer, which cpack made beside the archive with its
+# checksum file, and nothing else: no description of the build.
+set(release_msi "${PACKAGES}/${PACKAGE}.msi")
+if(NOT EXISTS "${release_msi}")
+  message(FATAL_ERROR "cpack did not make ${PACKAGE}.msi in ${PACKAGES}")
+endif()
+check_checksum_file("${release_msi}")
+file(GLOB strays RELATIVE "${PACKAGES}" "${PACKAGES}/*.json*")
+if(strays)
+  message(SEND_ERROR "cpack left [${strays}] beside the packages")
+endif()
 
-make_installer(release ${VERSION} ${PACKAGE})
-# A newer version of the same build, to upgrade to.
+# A newer version of the same build, to upgrade to, made as the release
+# is.  Naming the component leaves the install_manifest.txt of the
+# developer's own install alone.
 string(REGEX MATCH "[0-9]+$" patch "${VERSION}")
 math(EXPR patch "${patch} + 1")
 string(REGEX REPLACE "[0-9]+$" "${patch}" newer_version "${VERSION}")
 string(REPLACE "${VERSION}" "${newer_version}" newer_package "${PACKAGE}")
-make_installer(newer ${newer_version} ${newer_package})
+run("${CMAKE_CPACK_COMMAND}" --config "${BUILD_DIR}/CPackConfig.cmake" -G External
+  -C "${CONFIG}" -B "${WORK_DIR}/newer" -D "CPACK_OUTPUT_FILE_PREFIX=${WORK_DIR}/newer/out"
+  -D "CPACK_PACKAGE_VERSION=${newer_version}" -D "CPACK_PACKAGE_FILE_NAME=${newer_package}"
+  -D "CPACK_INSTALL_CMAKE_PROJECTS=${BUILD_DIR}\;${PRODUCT}\;Unspecified\;/")
+set(newer_msi "${WORK_DIR}/newer/out/${newer_package}.msi")
+check_checksum_file("${newer_msi}")
+# The files that cpack staged for it: the build's installed files.
+file(GLOB staging LIST_DIRECTORIES true "${WORK_DIR}/newer/_CPack_Packages/*/External/${newer_package}")
 
 # The toolchain's wine command, with a prefix of its own for these runs.
 set(prefix "${WORK_DIR}/wineprefix")
 list(TRANSFORM EMULATOR REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}" OUTPUT_VARIABLE wine_command)
-list(TRANSFORM SETTLE REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}" OUTPUT_VARIABLE settle)
+list(TRANSFORM EMULATOR_SETTLE REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}" OUTPUT_VARIABLE settle)
 if(wine_command STREQUAL EMULATOR)
   message(FATAL_ERROR "the emulator command sets no WINEPREFIX: ${EMULATOR}")
 endif()
@@ -163,20 +163,13 @@ foreach(file IN LISTS FILES)
     message(FATAL_ERROR "the installer has no place for ${file}")
   endif()
   list(APPEND expected_files "${target}")
-  file(GLOB staged "${WORK_DIR}/release/package/_CPack_Packages/*/External/${PACKAGE}/${file}")
-  set(staged_${target} "${staged}")
+  set(staged_${target} "${staging}/${file}")
 endforeach()
-list(SORT expected_files)
 
 # check_installed(WHEN): the build's files, byte for byte, in Program
 # Files, and its bin folder once at the end of the system PATH.
 function(check_installed when)
-  file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${install_dir}" "${install_dir}/*")
-  list(SORT installed)
-  if(NOT "${installed}" STREQUAL "${expected_files}")
-    message(SEND_ERROR "${when}: Program Files\\${PRODUCT} holds [${installed}], "
-      "expected [${expected_files}]")
-  endif()
+  check_installed_set("${when}, the installer" "${install_dir}" ${expected_files})
   foreach(file IN LISTS expected_files)
     if(EXISTS "${install_dir}/${file}")
       execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files
@@ -197,7 +190,7 @@ endfunction()
 # folder, finds the program on PATH and runs it.
 function(check_found_on_path when)
   wine(cmd /c ${program})
-  file(READ "${EXPECTED}" expected HEX)
+  file(READ "${BANNER}" expected HEX)
   if(NOT wine_status EQUAL 0 OR NOT wine_hex STREQUAL expected OR NOT wine_err STREQUAL "")
     message(SEND_ERROR "${when}: cmd /c ${program}, started in another folder, "
       "exited ${wine_status}, expected 0\n"
