@@ -5,7 +5,8 @@
 # no PATH entry behind.
 #
 # cmake -D BUILD_DIR=... -D CONFIG=... -D WORK_DIR=... -D PACKAGES=...
-#       -D "EMULATOR=..." -D "EMULATOR_SETTLE=..." -D BANNER=...
+#       -D "EMULATOR=..." -D "EMULATOR_PREPARE=..." -D "EMULATOR_SETTLE=..."
+#       -D "EMULATOR_CHECK=..." -D BANNER=...
 #       -D "FILES=bin/class-banner.exe;..." -D BINDIR=bin
 #       -D DOCDIR=share/doc/class-banner -D PRODUCT=class-banner
 #       -D PACKAGE=class-banner-1.0.0-windows-x86_64 -D VERSION=1.0.0
@@ -44,11 +45,19 @@ check_checksum_file("${newer_msi}")
 # The files that cpack staged for it: the build's installed files.
 file(GLOB staging LIST_DIRECTORIES true "${WORK_DIR}/newer/_CPack_Packages/*/External/${newer_package}")
 
-# The toolchain's wine command, with a prefix of its own for these runs.
+# The toolchain's wine commands, with a prefix of its own for these runs,
+# whose server keeps its directory in WORK_DIR too.
 set(prefix "${WORK_DIR}/wineprefix")
-list(TRANSFORM EMULATOR REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}" OUTPUT_VARIABLE wine_command)
-list(TRANSFORM EMULATOR_SETTLE REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}" OUTPUT_VARIABLE settle)
-if(wine_command STREQUAL EMULATOR)
+foreach(command IN ITEMS EMULATOR EMULATOR_PREPARE EMULATOR_SETTLE EMULATOR_CHECK)
+  list(TRANSFORM ${command} REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}"
+    OUTPUT_VARIABLE ${command})
+  list(TRANSFORM ${command} REPLACE "^PREFIX=.*" "PREFIX=${prefix}"
+    OUTPUT_VARIABLE ${command})
+  list(TRANSFORM ${command} REPLACE "^SERVER_DIR=.*" "SERVER_DIR=${WORK_DIR}/wineserver"
+    OUTPUT_VARIABLE ${command})
+endforeach()
+set(wine_command ${EMULATOR})
+if(NOT wine_command MATCHES "(^|;)WINEPREFIX=")
   message(FATAL_ERROR "the emulator command sets no WINEPREFIX: ${EMULATOR}")
 endif()
 
@@ -74,12 +83,22 @@ function(wine)
 endfunction()
 
 # A new prefix talks about itself while wine sets it up.
+if(EMULATOR_PREPARE)
+  run(${EMULATOR_PREPARE})
+endif()
 wine(wineboot --init)
 if(NOT wine_status EQUAL 0)
   message(FATAL_ERROR "wine could not set up ${prefix} (${wine_status}):\n${wine_err}")
 endif()
-if(settle)
-  run(${settle})
+if(EMULATOR_SETTLE)
+  run(${EMULATOR_SETTLE})
+endif()
+if(EMULATOR_CHECK)
+  # 77: the check does not apply here, and says why.
+  execute_process(COMMAND ${EMULATOR_CHECK} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 AND NOT status EQUAL 77)
+    message(FATAL_ERROR "wine's server for ${prefix} is not in the build tree")
+  endif()
 endif()
 
 # msiexec(ACTION MSI EXPECT_SUCCESS): msiexec /ACTION MSI /qn, which must
@@ -254,6 +273,6 @@ msiexec(x "${newer_msi}" TRUE)
 check_removed("after uninstalling ${newer_package}")
 check_products("after uninstalling ${newer_package}" ${before})
 
-if(settle)
-  run(${settle})
+if(EMULATOR_SETTLE)
+  run(${EMULATOR_SETTLE})
 endif()
