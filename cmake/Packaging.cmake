@@ -84,11 +84,37 @@ if(NOT package_arch)
 endif()
 string(TOLOWER "${CMAKE_SYSTEM_NAME}" package_os)
 
-set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${package_os}-${package_arch})
+# CPack's module leaves CPACK_PACKAGE_FILE_NAME set to the source package's
+# name; the tests want this one.
+set(CLASS_BANNER_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${package_os}-${package_arch})
+set(CPACK_PACKAGE_FILE_NAME ${CLASS_BANNER_PACKAGE_FILE_NAME})
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR TGZ)
+endif()
+
+# Windows also gets an installer, built by msitools from the same installed
+# files (see WindowsInstaller.cmake) and tried under wine before it is
+# released: without the tools a release build stops at configuration (see
+# tests/CMakeLists.txt), and any other build makes the zip alone.
+if(WIN32 AND CMAKE_HOST_UNIX)
+  find_program(WIXL_PROGRAM wixl)
+  find_program(MSIBUILD_PROGRAM msibuild)
+  find_program(FAKETIME_PROGRAM faketime)
+  set(CLASS_BANNER_INSTALLER_TOOLS_FOUND FALSE)
+  if(WIXL_PROGRAM AND MSIBUILD_PROGRAM AND FAKETIME_PROGRAM)
+    set(CLASS_BANNER_INSTALLER_TOOLS_FOUND TRUE)
+    list(APPEND CPACK_GENERATOR External)
+  endif()
+  set(CPACK_EXTERNAL_REQUESTED_VERSIONS 1.0)
+  set(CPACK_EXTERNAL_ENABLE_STAGING TRUE)
+  set(CPACK_EXTERNAL_PACKAGE_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
+  set(CPACK_CLASS_BANNER_WIXL "${WIXL_PROGRAM}")
+  set(CPACK_CLASS_BANNER_MSIBUILD "${MSIBUILD_PROGRAM}")
+  set(CPACK_CLASS_BANNER_FAKETIME "${FAKETIME_PROGRAM}")
+  set(CPACK_CLASS_BANNER_BINDIR ${CMAKE_INSTALL_BINDIR})
+  set(CPACK_CLASS_BANNER_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
   set(CLASS_BANNER_DEB_ARCH -)
