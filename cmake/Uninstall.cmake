@@ -27,7 +27,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "${manifest} does not exist: nothing was installed from this build tree, "
       "or it was uninstalled already.")
   endif()
-  file(STRINGS "${manifest}" files)
+  file(STRINGS "${manifest}" files ENCODING UTF-8)
   foreach(file IN LISTS files)
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
       message(STATUS "Removing ${file}")
@@ -41,7 +41,7 @@ if(CMAKE_SCRIPT_MODE_FILE)
   endforeach()
   set(directories "")
   if(EXISTS "${record}")
-    file(STRINGS "${record}" directories)
+    file(STRINGS "${record}" directories ENCODING UTF-8)
   endif()
   # Deepest first: a directory sorts after its parent.
   list(SORT directories)
@@ -78,19 +78,29 @@ set(class_banner_record_code [==[
   # A second install over the first keeps what the first created.
   set(class_banner_created "")
   if(EXISTS "${class_banner_record}")
-    file(STRINGS "${class_banner_record}" class_banner_created)
+    file(STRINGS "${class_banner_record}" class_banner_created ENCODING UTF-8)
   endif()
+  # Compared as strings below: normal, absolute, and without a trailing
+  # slash, which cpack's prefix "/" would otherwise leave.
   set(class_banner_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
-  cmake_path(NORMAL_PATH class_banner_prefix)
+  cmake_path(ABSOLUTE_PATH class_banner_prefix NORMALIZE)
+  string(REGEX REPLACE "(.)/+$" "\\1" class_banner_prefix "${class_banner_prefix}")
   foreach(class_banner_dir IN ITEMS @DESTINATIONS@)
     if(IS_ABSOLUTE "${class_banner_dir}")
       set(class_banner_dir "$ENV{DESTDIR}${class_banner_dir}")
     else()
       set(class_banner_dir "${class_banner_prefix}/${class_banner_dir}")
     endif()
-    cmake_path(NORMAL_PATH class_banner_dir)
-    # The directory and each parent that is not there yet, short of the prefix.
-    while(NOT EXISTS "${class_banner_dir}" AND NOT class_banner_dir STREQUAL class_banner_prefix)
+    cmake_path(ABSOLUTE_PATH class_banner_dir NORMALIZE)
+    string(REGEX REPLACE "(.)/+$" "\\1" class_banner_dir "${class_banner_dir}")
+    # The directory and each parent that is not there yet, inside the
+    # prefix and short of it: nothing above the prefix is ever the
+    # install's.
+    while(NOT EXISTS "${class_banner_dir}")
+      cmake_path(IS_PREFIX class_banner_prefix "${class_banner_dir}" class_banner_inside)
+      if(NOT class_banner_inside OR class_banner_dir STREQUAL class_banner_prefix)
+        break()
+      endif()
       list(APPEND class_banner_created "${class_banner_dir}")
       cmake_path(GET class_banner_dir PARENT_PATH class_banner_parent)
       if(class_banner_parent STREQUAL class_banner_dir)

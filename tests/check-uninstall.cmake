@@ -1,7 +1,8 @@
 # The uninstall target takes away what cmake --install put in a prefix
-# whose path has a space in it: the files, and the directories that the
-# install created, unless something else has been put in them since.  The
-# prefix and the directories that were there before stay.
+# whose path has a space and a letter beyond ASCII in it: the files, and
+# the directories that the install created, unless something else has been
+# put in them since.  The prefix and the directories that were there
+# before stay.
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D CONFIG=... -D WORK_DIR=...
 #       -D "FILES=bin/class-banner;..." -P check-uninstall.cmake
@@ -10,7 +11,7 @@ cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
-set(prefix "${WORK_DIR}/my apps")
+set(prefix "${WORK_DIR}/my äpps")
 
 # A prefix that other programs share: its bin/ and share/man/ are there
 # already, and bin/ holds another program.
