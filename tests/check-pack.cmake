@@ -6,7 +6,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # cpack installs as cmake --install does; naming the component sends the

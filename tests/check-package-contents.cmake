@@ -2,7 +2,7 @@
 # for the platform, with exactly the installed files under one top
 # directory, and its checksum file; the
 # program stripped; no packed file naming the directories it was built in;
-# and entries that say nothing of who packed them (see archive-checks.cmake).
+# and entries that say nothing of who packed them (see package-helpers.cmake).
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D PACKAGES=... -D WORK_DIR=...
 #       -D "FILES=bin/class-banner;..." -D OBJDUMP=... -D SANITIZED=ON|OFF
@@ -10,7 +10,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/archive-checks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 file(GLOB archives "${PACKAGES}/*.tar.gz" "${PACKAGES}/*.zip")

@@ -6,8 +6,8 @@ set(CMAKE_CXX_COMPILER ${toolchain_prefix}-g++)
 
 # The Debian packages that the tests name when a tool is missing: the
 # emulator is the toolchain file's to set.
-if(NOT CLASS_BANNER_BINUTILS_PACKAGE)
-  string(REPLACE "_" "-" CLASS_BANNER_BINUTILS_PACKAGE binutils-${toolchain_prefix})
+if(NOT CLASS_BANNER_TEST_BINUTILS_PACKAGE)
+  string(REPLACE "_" "-" CLASS_BANNER_TEST_BINUTILS_PACKAGE binutils-${toolchain_prefix})
 endif()
 
 set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})

@@ -41,19 +41,19 @@ else()
   set(CMAKE_SYSTEM_NAME Linux)
   set(CMAKE_SYSTEM_PROCESSOR ${musl_processor})
   set(toolchain_prefix ${gcc_triple})
-  set(CLASS_BANNER_EMULATOR_PACKAGE qemu-user)
+  set(CLASS_BANNER_TEST_EMULATOR_PACKAGE qemu-user)
   include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 endif()
 
 # The tests run the program on the oldest processor it claims, and on each
 # of the others in qemu_cpus: tests/CMakeLists.txt reads
-# CLASS_BANNER_TEST_PROCESSORS and CLASS_BANNER_PROCESSOR_EMULATOR.  A cross
+# CLASS_BANNER_TEST_PROCESSORS and CLASS_BANNER_TEST_PROCESSOR_EMULATOR.  A cross
 # build runs its whole suite under qemu on the oldest one.  Configure with
 # -D CMAKE_CROSSCOMPILING_EMULATOR= to build without running anything.
 if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   find_program(QEMU_PROGRAM_${musl_processor} ${qemu_program})
   set(CLASS_BANNER_TEST_PROCESSORS ${qemu_cpus})
-  set(CLASS_BANNER_PROCESSOR_EMULATOR ${QEMU_PROGRAM_${musl_processor}})
+  set(CLASS_BANNER_TEST_PROCESSOR_EMULATOR ${QEMU_PROGRAM_${musl_processor}})
   if(musl_cross_build)
     list(POP_FRONT CLASS_BANNER_TEST_PROCESSORS oldest_cpu)
     if(QEMU_PROGRAM_${musl_processor})

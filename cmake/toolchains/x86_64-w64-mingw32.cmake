@@ -4,8 +4,8 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(toolchain_prefix x86_64-w64-mingw32)
-set(CLASS_BANNER_BINUTILS_PACKAGE binutils-mingw-w64-x86-64)
-set(CLASS_BANNER_EMULATOR_PACKAGE wine64)
+set(CLASS_BANNER_TEST_BINUTILS_PACKAGE binutils-mingw-w64-x86-64)
+set(CLASS_BANNER_TEST_EMULATOR_PACKAGE wine64)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
 
 # Debian keeps the 64-bit loader out of PATH.  wine runs with all that it
@@ -32,11 +32,11 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
       -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir}
       -P ${CMAKE_CURRENT_LIST_DIR}/wine-server-dir.cmake)
     # Before wine first starts: where its server is to keep its directory.
-    set(CLASS_BANNER_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})
+    set(CLASS_BANNER_TEST_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})
     # Wine finishes setting up a new prefix in the background, after the
     # first program has ended; the tests wait for that before they start.
-    set(CLASS_BANNER_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
+    set(CLASS_BANNER_TEST_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
     # And check that its server did keep its directory in the build tree.
-    set(CLASS_BANNER_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
+    set(CLASS_BANNER_TEST_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
   endif()
 endif()
