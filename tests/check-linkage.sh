@@ -11,9 +11,11 @@
 #
 # On Windows it is a console program that imports only DLLs that every
 # Windows has, with address space layout randomisation and a data
-# execution guard, and no link time stamp, so that a rebuild is identical.
+# execution guard, and the time stamp it should have: none (0) as linked, so
+# that a rebuild is identical, and the commit's once stripping has written
+# one.
 #
-# usage: check-linkage.sh OBJDUMP PROGRAM static|dynamic glibc|musl|msvcrt
+# usage: check-linkage.sh OBJDUMP static|dynamic glibc|musl|msvcrt PROGRAM [PE_TIME_STAMP]
 #
 # objdump's messages are translated: ctest runs every test in C.UTF-8 (see
 # tests/CMakeLists.txt).  Its numbers are read as numbers, and the PE time
@@ -21,7 +23,7 @@
 
 set -u
 
-objdump=$1 program=$2 link=$3 c_library=$4
+objdump=$1 link=$2 c_library=$3 program=$4 pe_time_stamp=${5:-0}
 
 headers=$("$objdump" -f -p -h "$program") || exit 1
 
@@ -85,7 +87,7 @@ case $headers in
     # signature at the offset stored at 0x3c.
     pe_offset=$(od -An --endian=little -tu4 -j60 -N4 "$program" | tr -d ' ')
     time_stamp=$(od -An --endian=little -tu4 -j$((pe_offset + 8)) -N4 "$program" | tr -d ' ')
-    ((time_stamp == 0)) || fail "the PE header carries a link time: $time_stamp, not 0"
+    ((time_stamp == pe_time_stamp)) || fail "the PE header carries the time $time_stamp, not $pe_time_stamp"
     ;;
 *)
     echo "check-linkage.sh: $objdump does not know the format of $program" >&2

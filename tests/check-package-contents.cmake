@@ -1,12 +1,14 @@
 # What cpack made of the build (see check-pack.cmake): one archive, named
 # for the platform, with exactly the installed files under one top
-# directory, and its checksum file; the
-# program stripped; no packed file naming the directories it was built in;
-# and entries that say nothing of who packed them (see package-helpers.cmake).
+# directory, and its checksum file; the program stripped, and linked as the
+# linkage test wants it; no packed file naming the directories it was built
+# in; and entries that say nothing of who packed them (see
+# package-helpers.cmake).
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D PACKAGES=... -D WORK_DIR=...
 #       -D "FILES=bin/class-banner;..." -D OBJDUMP=... -D SANITIZED=ON|OFF
-#       -D EPOCH=... -P check-package-contents.cmake
+#       -D EPOCH=... -D BASH=... -D LINK=static|dynamic|"" -D C_LIBRARY=...
+#       -P check-package-contents.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -45,22 +47,11 @@ if(OBJDUMP)
   endif()
 endif()
 
-# A Windows program carries a link time in its header, which stripping
-# writes again: it must be the commit's.  TimeDateStamp is 8 bytes into the
-# COFF header, which follows the "PE\0\0" signature at the offset at 0x3c.
-function(little_endian_at file offset out)
-  file(READ "${file}" bytes OFFSET ${offset} LIMIT 4 HEX)
-  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" bytes "${bytes}")
-  math(EXPR value "0x${bytes}")
-  set(${out} ${value} PARENT_SCOPE)
-endfunction()
-if(program MATCHES "\\.exe$")
-  little_endian_at("${packed_program}" 60 pe_offset)
-  math(EXPR stamp_offset "${pe_offset} + 8")
-  little_endian_at("${packed_program}" ${stamp_offset} stamp)
-  if(NOT stamp EQUAL EPOCH)
-    message(SEND_ERROR "the packed ${program} carries the link time ${stamp}, not ${EPOCH}")
-  endif()
+# The packed program passes the linkage check as well; stripping has
+# rewritten a Windows program's header, whose time must be the commit's.
+if(LINK)
+  run("${BASH}" "${SOURCE_DIR}/tests/check-linkage.sh" "${OBJDUMP}" ${LINK} ${C_LIBRARY}
+    "${packed_program}" ${EPOCH})
 endif()
 
 # A sanitizer names the source files in its reports, by design.
