@@ -1,8 +1,30 @@
-# The release archives: what cpack makes of an installed build, named for
-# the platform it runs on, with a SHA-256 checksum file beside it; and the
-# source archive, which is the commit itself.  Both go to
-# CLASS_BANNER_DIST_DIR, and two builds of one commit give the same bytes
-# there whoever makes them (see BUILDING.md, "Releases").
+# The release: what cpack makes of an installed build, and the source
+# archive, which is the commit itself.  Both go to CLASS_BANNER_DIST_DIR,
+# and two builds of one commit give the same bytes there whoever makes them
+# (see BUILDING.md, "Releases").
+#
+# A release-<target> workflow runs, in this order:
+#   1. configure, with the target's toolchain file; a tool that a test or a
+#      package needs and that is missing stops it here (tests/CMakeLists.txt
+#      and below);
+#   2. build;
+#   3. test: the whole suite, under the target's emulator;
+#   4. package, that is cpack, set up by this file:
+#      a. install the build into cpack's staging tree, as cmake --install
+#         does, and strip the program (CPACK_STRIP_FILES), dated by the
+#         commit (CPackProject.cmake, which cpack reads first);
+#      b. give every staged directory 0755 (StagedModes.cmake, a pre-build
+#         script);
+#      c. pack: the archive (TGZ, or ZIP for Windows), the .deb
+#         (DebianPackage.cmake), the .rpm (RpmPackage.cmake) and the .msi
+#         (WindowsInstaller.cmake, through the External generator);
+#      d. normalise: make each archive and .deb again so that its bytes
+#         depend on the files alone (NormalizeArchive.cmake, a post-build
+#         script), and write the .buildinfo record (BuildInfo.cmake);
+#      e. copy each package into dist/ with its .sha256 beside it
+#         (CPACK_PACKAGE_CHECKSUM; the .msi's script writes its own).
+# The release-source workflow runs the source-archive target at the end of
+# this file: `git archive` (SourceArchive.cmake) and the same .buildinfo.
 
 set(CLASS_BANNER_DIST_DIR ${PROJECT_SOURCE_DIR}/dist CACHE PATH
   "Where cpack and the source-archive target put the release archives")
