@@ -43,7 +43,7 @@ list(GET FILES 0 program)
 if(NOT found STREQUAL "/usr/${program}")
   message(SEND_ERROR "the shell finds '${found}' for ${PACKAGE}, not /usr/${program}")
 endif()
-check_runs("the installed program" "${EXPECTED}" sh -c "${PACKAGE}")
+check_runs("the installed program" "${EXPECTED}" env "${PACKAGE}")
 
 execute_process(COMMAND man -w ${PACKAGE} OUTPUT_VARIABLE page RESULT_VARIABLE status
   OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -117,13 +117,16 @@ function(check_installed_set what dir)
   endif()
 endfunction()
 
-# check_runs(WHAT EXPECTED_FILE [EMULATOR...] PROGRAM): the program prints
-# the banner's exact bytes and exits 0.
+# check_runs(WHAT EXPECTED_FILE COMMAND...): the program that COMMAND runs
+# passes the program tests' output cases, run by their driver
+# (check-output.sh, with BASH from the test's definitions).
+set(package_helpers_dir ${CMAKE_CURRENT_LIST_DIR})
 function(check_runs what expected_file)
-  execute_process(COMMAND ${ARGN} OUTPUT_VARIABLE out RESULT_VARIABLE status TIMEOUT 10)
-  file(READ "${expected_file}" expected)
-  if(NOT status STREQUAL "0" OR NOT out STREQUAL expected)
-    message(SEND_ERROR "${what}: ${ARGN} exited ${status} and wrote:\n${out}")
+  execute_process(
+    COMMAND "${BASH}" "${package_helpers_dir}/check-output.sh" output "${expected_file}" ${ARGN}
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(SEND_ERROR "${what}: ${ARGN} did not print the banner as it should")
   else()
     message(STATUS "${what}: ${ARGN} prints the banner")
   endif()
