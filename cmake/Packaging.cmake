@@ -116,11 +116,13 @@ else()
   set(CPACK_GENERATOR TGZ)
 endif()
 
-# Windows also gets an installer, built by msitools from the same installed
-# files (see WindowsInstaller.cmake) and tried under wine before it is
-# released: without the tools a release build stops at configuration (see
-# tests/CMakeLists.txt), and any other build makes the zip alone.
-if(WIN32 AND CMAKE_HOST_UNIX)
+# With CLASS_BANNER_PACKAGES, as in the release presets, Windows also gets
+# an installer, built by msitools from the same installed files (see
+# WindowsInstaller.cmake) and tried under wine before it is released:
+# without the tools a release build stops at configuration (see
+# tests/CMakeLists.txt), and any other build makes the zip alone.  Linux
+# gets a .deb and an .rpm (below).
+if(WIN32 AND CMAKE_HOST_UNIX AND CLASS_BANNER_PACKAGES)
   find_program(WIXL_PROGRAM wixl)
   find_program(MSIBUILD_PROGRAM msibuild)
   find_program(FAKETIME_PROGRAM faketime)
@@ -138,7 +140,7 @@ if(WIN32 AND CMAKE_HOST_UNIX)
   set(CPACK_CLASS_BANNER_BINDIR ${CMAKE_INSTALL_BINDIR})
   set(CPACK_CLASS_BANNER_DOCDIR ${CMAKE_INSTALL_DOCDIR})
 endif()
-if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux" OR NOT CLASS_BANNER_PACKAGES)
   set(CLASS_BANNER_DEB_ARCH -)
   set(CLASS_BANNER_RPM_ARCH -)
 endif()
