@@ -2,7 +2,7 @@
 # Measures what one run of class-banner costs, for the x86-64 release build
 # (a static PIE linked against musl) next to the everyday dynamic build
 # (glibc), /bin/true and "the floor": a program built here that only writes
-# the 126 banner bytes and exits, through raw system calls, with no C library
+# the banner bytes and exits, through raw system calls, with no C library
 # and no start-up code at all.
 #
 #   - user-space instructions, counted by callgrind (the same on every run,
