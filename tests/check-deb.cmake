@@ -16,10 +16,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 set(deb "${PACKAGES}/${PACKAGE}_${VERSION}_${ARCH}.deb")
-if(NOT EXISTS "${deb}")
-  file(GLOB made "${PACKAGES}/*")
-  message(FATAL_ERROR "cpack did not make ${deb}; it made: ${made}")
-endif()
+require_package("${deb}")
 check_checksum_file("${deb}")
 
 # The package's own members, as ar lists them: 0644 and owned by 0/0

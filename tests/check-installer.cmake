@@ -20,9 +20,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 # The release's installer, which cpack made beside the archive with its
 # checksum file, and nothing else: no description of the build.
 set(release_msi "${PACKAGES}/${PACKAGE}.msi")
-if(NOT EXISTS "${release_msi}")
-  message(FATAL_ERROR "cpack did not make ${PACKAGE}.msi in ${PACKAGES}")
-endif()
+require_package("${release_msi}")
 check_checksum_file("${release_msi}")
 file(GLOB strays RELATIVE "${PACKAGES}" "${PACKAGES}/*.json*")
 if(strays)
@@ -136,6 +134,16 @@ function(products out_var)
   set(${out_var} "${codes}" PARENT_SCOPE)
 endfunction()
 
+# added_products(OUT_VAR): the products installed now that were not at the
+# start (before).
+function(added_products out_var)
+  products(codes)
+  if(before)
+    list(REMOVE_ITEM codes ${before})
+  endif()
+  set(${out_var} "${codes}" PARENT_SCOPE)
+endfunction()
+
 # path_entries(OUT_VAR): the system PATH's entries, in lower case and
 # without a trailing backslash, leaving out empty ones.
 set(install_dir "${prefix}/drive_c/Program Files/${PRODUCT}")
@@ -235,10 +243,7 @@ path_entries(path_before)
 msiexec(i "${release_msi}" TRUE)
 check_installed("after installing ${PACKAGE}")
 check_found_on_path("after installing ${PACKAGE}")
-products(installed)
-if(before)
-  list(REMOVE_ITEM installed ${before})
-endif()
+added_products(installed)
 list(LENGTH installed count)
 if(NOT count EQUAL 1)
   message(FATAL_ERROR "installing ${PACKAGE} added ${count} products: [${installed}]")
@@ -255,10 +260,7 @@ msiexec(i "${newer_msi}" TRUE)
 # leaves its separator, and the next install appends after an empty entry,
 # at which wine's cmd stops looking.
 check_installed("after upgrading to ${newer_package}")
-products(installed)
-if(before)
-  list(REMOVE_ITEM installed ${before})
-endif()
+added_products(installed)
 list(LENGTH installed count)
 if(NOT count EQUAL 1 OR installed STREQUAL release_product)
   message(SEND_ERROR "after upgrading to ${newer_package} the products are [${installed}], "

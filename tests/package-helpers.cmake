@@ -63,12 +63,12 @@ function(check_entries archive epoch paths_var)
       string(SUBSTRING "${path}" ${tail_start} -1 tail)
     endif()
     if(path MATCHES "/$")
-      set(want drwxr-xr-x)
+      expected_mode(want directory)
     elseif((program AND tail STREQUAL "/${program}")
         OR (NOT program AND mode MATCHES "x"))
-      set(want -rwxr-xr-x)
+      expected_mode(want program)
     else()
-      set(want -rw-r--r--)
+      expected_mode(want file)
     endif()
     if(NOT mode STREQUAL want)
       message(SEND_ERROR "${path} has the mode ${mode}, not ${want}")
@@ -101,19 +101,48 @@ endfunction()
 # EXPECTED, paths relative to DIR: the one check of what is installed, for
 # cmake --install, the archive and every package alike.
 function(check_installed_set what dir)
-  set(expected ${ARGN})
-  list(SORT expected)
   file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${dir}/*")
+  check_same_set("${what} installs into ${dir}" found ${ARGN})
+endfunction()
+
+# check_same_set(WHAT FOUND_VAR EXPECTED...): the list FOUND_VAR names
+# holds EXPECTED, in any order; otherwise say what is missing and what is
+# not expected.
+function(check_same_set what found_var)
+  set(found ${${found_var}})
+  set(expected ${ARGN})
   list(SORT found)
+  list(SORT expected)
   if(NOT found STREQUAL expected)
     set(missing ${expected})
     list(REMOVE_ITEM missing ${found})
     set(extra ${found})
     list(REMOVE_ITEM extra ${expected})
-    message(SEND_ERROR "${what} installs the wrong files into ${dir}: "
-      "missing [${missing}], not expected [${extra}]")
+    message(SEND_ERROR "${what} the wrong files: missing [${missing}], not expected [${extra}]")
   else()
-    message(STATUS "${what} installs exactly: ${found}")
+    message(STATUS "${what} exactly: ${found}")
+  endif()
+endfunction()
+
+# expected_mode(VAR KIND): the mode that every archive and package gives a
+# directory, the program, or any other file.
+function(expected_mode var kind)
+  if(kind STREQUAL "directory")
+    set(${var} drwxr-xr-x PARENT_SCOPE)
+  elseif(kind STREQUAL "program")
+    set(${var} -rwxr-xr-x PARENT_SCOPE)
+  else()
+    set(${var} -rw-r--r-- PARENT_SCOPE)
+  endif()
+endfunction()
+
+# require_package(FILE): cpack made FILE, or the test stops and says what
+# it made instead.
+function(require_package file)
+  if(NOT EXISTS "${file}")
+    cmake_path(GET file PARENT_PATH dir)
+    file(GLOB made "${dir}/*")
+    message(FATAL_ERROR "cpack did not make ${file}; it made: ${made}")
   endif()
 endfunction()
 
