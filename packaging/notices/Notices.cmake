@@ -1,0 +1,335 @@
+# Writes the notices of the third-party code that the linker put into the
+# program: which code that is, the linker's map of the program says; whose
+# it is and on what terms, the Debian package that installed each library
+# or object file says, through its copyright file.  Nothing is listed by
+# hand, so a new toolchain, a new processor or one more library brings its
+# own notice, or stops the release.
+#
+# cmake -D MAP=<linker map> -D BINARY_DIR=<build tree> -D OUTPUT_DIR=<dir>
+#       -D PROGRAM=<installed path of the program, e.g. usr/bin/class-banner>
+#       [-D COPYRIGHT_ROOT=/usr/share/doc] -P Notices.cmake
+#
+# Writes into OUTPUT_DIR:
+#   THIRD-PARTY-NOTICES     what is inside the program and, for each
+#                           component, its Debian copyright file verbatim:
+#                           installed beside LICENSE in every package;
+#   copyright-paragraphs    the same as DEP-5 paragraphs, for the Debian
+#                           package's copyright file;
+#   static-built-using      the value of the Debian package's
+#                           Static-Built-Using field;
+#   rpm-provides            one `bundled(<source>) = <version>` a line;
+#   components              one line per component, for the tests:
+#                           source, source version, binary package,
+#                           copyright file.
+#
+# The linked files are toolchain paths such as /usr/lib/<triple>/libc.a,
+# the same on every machine with the same packages; the build tree's own
+# objects are the program's and are left out, so no build path gets into
+# any of these files.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var MAP BINARY_DIR OUTPUT_DIR PROGRAM)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "Notices.cmake: ${var} is not set")
+  endif()
+endforeach()
+if(NOT DEFINED COPYRIGHT_ROOT)
+  set(COPYRIGHT_ROOT /usr/share/doc)
+endif()
+if(NOT EXISTS "${MAP}")
+  message(FATAL_ERROR "There is no linker map ${MAP}: the program must be linked "
+    "with -Wl,-Map=${MAP} for its notices to be found.")
+endif()
+
+find_program(DPKG_QUERY dpkg-query)
+if(NOT DPKG_QUERY)
+  message(FATAL_ERROR "dpkg-query was not found: without it the packages that provided "
+    "the libraries linked into the program, and so their notices, cannot be found. "
+    "Releases are built on Debian or Ubuntu (see BUILDING.md).")
+endif()
+set(c_locale ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 --unset=LANGUAGE)
+
+# Copyright files hold ';', '[' and ']', which CMake's lists would split
+# or group on; they travel as these bytes and are put back on writing.
+string(ASCII 1 semicolon)
+string(ASCII 2 open_bracket)
+string(ASCII 3 close_bracket)
+macro(encode var)
+  string(REPLACE ";" "${semicolon}" ${var} "${${var}}")
+  string(REPLACE "[" "${open_bracket}" ${var} "${${var}}")
+  string(REPLACE "]" "${close_bracket}" ${var} "${${var}}")
+endmacro()
+macro(decode var)
+  string(REPLACE "${semicolon}" ";" ${var} "${${var}}")
+  string(REPLACE "${open_bracket}" "[" ${var} "${${var}}")
+  string(REPLACE "${close_bracket}" "]" ${var} "${${var}}")
+endmacro()
+
+# --- What the linker put into the program -------------------------------
+#
+# GNU ld's map opens with the archive members it took, each line starting
+# "archive(member)", the next heading ending them; then "LOAD file" for every
+# file it was given.  A LOADed object file is linked whole; a LOADed
+# archive contributes only the members listed above.  Relative paths and
+# paths in the build tree are the program's own objects.
+file(READ "${MAP}" map)
+encode(map)
+string(REPLACE "\n" ";" map_lines "${map}")
+set(linked_files "")
+set(in_members FALSE)
+foreach(line IN LISTS map_lines)
+  if(line MATCHES "^Archive member included")
+    set(in_members TRUE)
+    continue()
+  endif()
+  if(in_members)
+    if(line MATCHES "^([^ (][^(]*)\\(([^)]+)\\)")
+      list(APPEND linked_files "${CMAKE_MATCH_1}")
+      list(APPEND "members_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    elseif(NOT line MATCHES "^( |$)")
+      set(in_members FALSE)
+    endif()
+  elseif(line MATCHES "^LOAD (.+)$")
+    set(file "${CMAKE_MATCH_1}")
+    # "linker stubs" and "dll stuff" are the linker's own, not files.
+    if(NOT file MATCHES "\\.a$" AND NOT file MATCHES "^(linker stubs|dll stuff)$")
+      list(APPEND linked_files "${file}")
+    endif()
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES linked_files)
+if(NOT linked_files)
+  message(FATAL_ERROR "${MAP} names no linked file: is it GNU ld's map of the program?")
+endif()
+
+cmake_path(NORMAL_PATH BINARY_DIR OUTPUT_VARIABLE binary_dir)
+set(components "")
+foreach(file IN LISTS linked_files)
+  cmake_path(IS_RELATIVE file relative)
+  cmake_path(NORMAL_PATH file OUTPUT_VARIABLE normal)
+  cmake_path(IS_PREFIX binary_dir "${normal}" NORMALIZE in_build_tree)
+  if(relative OR in_build_tree)
+    continue()
+  endif()
+  # The toolchain names files through its own directories ("lib/gcc/
+  # <triple>/12/../../../../<triple>/lib"); dpkg knows them by the path
+  # that its package installed, which is either that path made plain or
+  # the one that its symbolic links lead to.
+  file(REAL_PATH "${normal}" real)
+  set(package "")
+  foreach(candidate IN ITEMS "${normal}" "${real}")
+    execute_process(COMMAND ${c_locale} ${DPKG_QUERY} --search "${candidate}"
+      OUTPUT_VARIABLE found RESULT_VARIABLE status ERROR_QUIET)
+    if(status EQUAL 0)
+      string(REPLACE "\n" ";" found "${found}")
+      foreach(owner IN LISTS found)
+        # "package[:arch][, package[:arch]...]: path"; a diversion's
+        # lines name no owner.
+        if(NOT owner MATCHES "^diversion by " AND owner MATCHES "^(.+): (/.*)$"
+            AND CMAKE_MATCH_2 STREQUAL candidate)
+          string(REPLACE ", " ";" package "${CMAKE_MATCH_1}")
+          list(GET package 0 package)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(package)
+      set(shown "${candidate}")
+      break()
+    endif()
+  endforeach()
+  if(NOT package)
+    message(FATAL_ERROR "${normal} is linked into the program, but no installed Debian "
+      "package provides it (dpkg-query --search), so its copyright and license are "
+      "unknown. Link only libraries installed from Debian packages.")
+  endif()
+
+  execute_process(COMMAND ${c_locale} ${DPKG_QUERY} --show
+      "--showformat=\${source:Package}\\t\${source:Version}\\t\${Version}" ${package}
+    OUTPUT_VARIABLE fields RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT fields MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)$")
+    message(FATAL_ERROR "dpkg-query cannot tell the source and version of ${package}")
+  endif()
+  set(source ${CMAKE_MATCH_1})
+  if(NOT source IN_LIST components)
+    list(APPEND components ${source})
+    set(source_version_${source} ${CMAKE_MATCH_2})
+    # The upstream version: without Debian's epoch and revision.
+    string(REGEX REPLACE "^[0-9]+:" "" upstream "${CMAKE_MATCH_3}")
+    string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
+    set(upstream_${source} ${upstream})
+    set(package_${source} ${package})
+    string(REGEX REPLACE ":.*" "" doc_name ${package})
+    set(copyright_${source} "${COPYRIGHT_ROOT}/${doc_name}/copyright")
+    set(files_${source} "")
+  elseif(NOT package STREQUAL "${package_${source}}")
+    message(FATAL_ERROR "Two packages of the source ${source}, ${package_${source}} and "
+      "${package}, provide code linked into the program: give each its notice first.")
+  endif()
+  cmake_path(GET shown FILENAME name)
+  if(DEFINED "members_${file}")
+    # The members, a few to a line, under their archive.
+    set(member_list ${members_${file}})
+    list(REMOVE_DUPLICATES member_list)
+    list(SORT member_list)
+    set(entry "${shown}, its members:")
+    set(line "")
+    foreach(member IN LISTS member_list)
+      string(LENGTH "${line} ${member}" length)
+      if(line AND length GREATER 72)
+        string(APPEND entry "\n   ${line}")
+        set(line "")
+      endif()
+      string(APPEND line " ${member}")
+    endforeach()
+    string(APPEND entry "\n   ${line}")
+    list(APPEND files_${source} "${entry}")
+  else()
+    list(APPEND files_${source} "${shown}")
+  endif()
+endforeach()
+list(SORT components)
+
+# --- Whose code it is, and on what terms --------------------------------
+
+# indent(VAR TEXT): TEXT as the continuation lines of a DEP-5 field: each
+# line after a space, a blank line as " .".
+function(indent var text)
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(REPLACE "\n" "\n " text "${text}")
+  string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" text "${text}")
+  string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" text "${text}")
+  set(${var} " ${text}" PARENT_SCOPE)
+endfunction()
+
+set(notices "")
+set(paragraphs "")
+set(license_names "")
+set(license_blocks "")
+set(built_using "")
+set(provides "")
+set(summary "")
+foreach(source IN LISTS components)
+  set(copyright_file "${copyright_${source}}")
+  set(package ${package_${source}})
+  set(text "")
+  if(EXISTS "${copyright_file}")
+    file(READ "${copyright_file}" text)
+  endif()
+  if(NOT text MATCHES "[^ \t\n]")
+    message(FATAL_ERROR "${copyright_file} is missing or empty, and it is the only "
+      "source of the copyright and license of ${source}, whose code is linked into the "
+      "program: nothing is released without it. Reinstall ${package} "
+      "(apt-get install --reinstall ${package}).")
+  endif()
+  string(REGEX REPLACE "\n+$" "" text "${text}")
+  string(APPEND text "\n")
+  encode(text)
+  list(JOIN files_${source} "\n  " linked)
+  set(about "${source} ${source_version_${source}}, from Debian's ${package}:\n  ${linked}")
+  # GCC's runtime ships under the GPL with the GCC Runtime Library
+  # Exception, which lets the program be conveyed on the program's own
+  # terms, with no notice; it is named all the same, so nobody has to
+  # wonder what the GPL'd code in the program is doing there.
+  set(gcc_runtime FALSE)
+  if(text MATCHES "GCC RUNTIME LIBRARY EXCEPTION")
+    set(gcc_runtime TRUE)
+    string(APPEND about "\n  GCC's runtime library: GPL-3 or later, with the GCC Runtime Library"
+      "\n  Exception 3.1, whose text GCC's copyright file gives: it lets the"
+      "\n  program be conveyed on terms of its own, and asks for no notice.")
+  endif()
+  string(APPEND summary "\n${about}\n")
+  string(APPEND notices "\n\n======== ${source}: ${copyright_file}\n\n${text}")
+
+  string(APPEND built_using ", ${source} (= ${source_version_${source}})")
+  string(APPEND provides "bundled(${source}) = ${upstream_${source}}\n")
+
+  # DEP-5: a machine-readable copyright file gives its paragraphs, its
+  # patterns under the source's name, less its header and Debian's own
+  # packaging; the first gains a comment on what is linked.  Any other
+  # gives one paragraph: the first copyright statement, and the whole file
+  # as the license text.
+  set(comment "Linked statically into ${PROGRAM}: ${about}")
+  if(text MATCHES "^Format: ")
+    string(REGEX REPLACE "\n\n+" "\n;" blocks "${text}")
+    list(POP_FRONT blocks)
+    set(commented FALSE)
+    foreach(block IN LISTS blocks)
+      string(REGEX REPLACE "^\n+|\n+$" "" block "${block}")
+      if(block MATCHES "^Files:[ \t\n]*debian/")
+        continue()
+      elseif(block MATCHES "^Files:")
+        string(REGEX MATCH "^Files:[^\n]*(\n[ \t][^\n]*)*" files_field "${block}")
+        string(LENGTH "${files_field}" files_length)
+        string(SUBSTRING "${block}" ${files_length} -1 rest)
+        string(REGEX REPLACE "^Files:" "" files_field "${files_field}")
+        string(REGEX MATCHALL "[^ \t\n]+" patterns "${files_field}")
+        list(TRANSFORM patterns PREPEND "${source}/")
+        list(JOIN patterns "\n       " patterns)
+        set(block "Files: ${patterns}${rest}")
+        if(NOT commented)
+          indent(comment_text "${comment}")
+          string(APPEND block "\nComment:\n${comment_text}")
+          set(commented TRUE)
+        endif()
+        string(APPEND paragraphs "\n${block}\n")
+      elseif(block MATCHES "^License: *([^\n]*)")
+        # A license named by two components is written once, and only if
+        # both give the same text.
+        set(name "${CMAKE_MATCH_1}")
+        list(FIND license_names "${name}" known)
+        if(known GREATER_EQUAL 0)
+          list(GET license_blocks ${known} known_block)
+          if(NOT block STREQUAL known_block)
+            message(FATAL_ERROR "${copyright_file} and another copyright file give "
+              "different texts for the license '${name}'.")
+          endif()
+          continue()
+        endif()
+        list(APPEND license_names "${name}")
+        list(APPEND license_blocks "${block}")
+        string(APPEND paragraphs "\n${block}\n")
+      endif()
+    endforeach()
+  else()
+    string(REGEX MATCH "Copyright (\\([Cc]\\)|©) [^\n]*(\n[^\n]+)*" holder "${text}")
+    string(REGEX REPLACE "^Copyright (\\([Cc]\\)|©) " "" holder "${holder}")
+    string(REGEX REPLACE "[ \t]*\n[ \t]*" " " holder "${holder}")
+    if(gcc_runtime)
+      set(license "GPL-3+ with GCC-exception-3.1")
+    else()
+      set(license "${source}")
+    endif()
+    indent(comment_text "${comment}")
+    indent(license_text "${text}")
+    string(APPEND paragraphs "\nFiles: ${source}/*\nCopyright: ${holder}\n"
+      "License: ${license}\n${license_text}\nComment:\n${comment_text}\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "^, " "" built_using "${built_using}")
+
+string(CONCAT notices
+  "The program of this package is linked statically: besides its own code,\n"
+  "which is under the license in LICENSE, it holds code from the following\n"
+  "components, in the files named, as the toolchain that built it provided\n"
+  "them. Each component's terms follow, as the copyright file of the Debian\n"
+  "package that provided it gives them; a license that such a file names\n"
+  "under /usr/share/common-licenses/ is in Debian's base-files package, and\n"
+  "on the web.\n" "${summary}" "${notices}")
+foreach(var notices paragraphs)
+  decode(${var})
+endforeach()
+# Line ends and trailing blanks are the copyright files' own; every file
+# written here ends in one line feed.
+string(REGEX REPLACE "^\n+" "" paragraphs "${paragraphs}")
+file(WRITE "${OUTPUT_DIR}/THIRD-PARTY-NOTICES" "${notices}")
+file(WRITE "${OUTPUT_DIR}/copyright-paragraphs" "${paragraphs}")
+file(WRITE "${OUTPUT_DIR}/static-built-using" "${built_using}\n")
+file(WRITE "${OUTPUT_DIR}/rpm-provides" "${provides}")
+set(table "")
+foreach(source IN LISTS components)
+  string(APPEND table
+    "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\n")
+endforeach()
+file(WRITE "${OUTPUT_DIR}/components" "${table}")
