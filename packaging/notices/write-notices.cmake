@@ -7,7 +7,8 @@
 #
 # cmake -D MAP=<linker map> -D BINARY_DIR=<build tree> -D OUTPUT_DIR=<dir>
 #       -D PROGRAM=<installed path of the program, e.g. usr/bin/class-banner>
-#       [-D COPYRIGHT_ROOT=/usr/share/doc] -P Notices.cmake
+#       [-D COPYRIGHT_HEAD=<file>] [-D COPYRIGHT_ROOT=/usr/share/doc]
+#       -P write-notices.cmake
 #
 # Writes into OUTPUT_DIR:
 #   THIRD-PARTY-NOTICES     what is inside the program and, for each
@@ -15,6 +16,9 @@
 #                           installed beside LICENSE in every package;
 #   copyright-paragraphs    the same as DEP-5 paragraphs, for the Debian
 #                           package's copyright file;
+#   copyright               with COPYRIGHT_HEAD, the program's own DEP-5
+#                           copyright file, those paragraphs appended: the
+#                           Debian package's copyright file;
 #   static-built-using      the value of the Debian package's
 #                           Static-Built-Using field;
 #   rpm-provides            one `bundled(<source>) = <version>` a line;
@@ -31,24 +35,15 @@ cmake_minimum_required(VERSION 3.25)
 
 foreach(var MAP BINARY_DIR OUTPUT_DIR PROGRAM)
   if(NOT DEFINED ${var})
-    message(FATAL_ERROR "Notices.cmake: ${var} is not set")
+    message(FATAL_ERROR "write-notices.cmake: ${var} is not set")
   endif()
 endforeach()
-if(NOT DEFINED COPYRIGHT_ROOT)
-  set(COPYRIGHT_ROOT /usr/share/doc)
-endif()
 if(NOT EXISTS "${MAP}")
   message(FATAL_ERROR "There is no linker map ${MAP}: the program must be linked "
     "with -Wl,-Map=${MAP} for its notices to be found.")
 endif()
 
-find_program(DPKG_QUERY dpkg-query)
-if(NOT DPKG_QUERY)
-  message(FATAL_ERROR "dpkg-query was not found: without it the packages that provided "
-    "the libraries linked into the program, and so their notices, cannot be found. "
-    "Releases are built on Debian or Ubuntu (see BUILDING.md).")
-endif()
-set(c_locale ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 --unset=LANGUAGE)
+include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
 
 # Copyright files hold ';', '[' and ']', which CMake's lists would split
 # or group on; they travel as these bytes and are put back on writing.
@@ -107,67 +102,30 @@ cmake_path(NORMAL_PATH BINARY_DIR OUTPUT_VARIABLE binary_dir)
 set(components "")
 foreach(file IN LISTS linked_files)
   cmake_path(IS_RELATIVE file relative)
-  cmake_path(NORMAL_PATH file OUTPUT_VARIABLE normal)
-  cmake_path(IS_PREFIX binary_dir "${normal}" NORMALIZE in_build_tree)
+  cmake_path(IS_PREFIX binary_dir "${file}" NORMALIZE in_build_tree)
   if(relative OR in_build_tree)
     continue()
   endif()
-  # The toolchain names files through its own directories ("lib/gcc/
-  # <triple>/12/../../../../<triple>/lib"); dpkg knows them by the path
-  # that its package installed, which is either that path made plain or
-  # the one that its symbolic links lead to.
-  file(REAL_PATH "${normal}" real)
-  set(package "")
-  foreach(candidate IN ITEMS "${normal}" "${real}")
-    execute_process(COMMAND ${c_locale} ${DPKG_QUERY} --search "${candidate}"
-      OUTPUT_VARIABLE found RESULT_VARIABLE status ERROR_QUIET)
-    if(status EQUAL 0)
-      string(REPLACE "\n" ";" found "${found}")
-      foreach(owner IN LISTS found)
-        # "package[:arch][, package[:arch]...]: path"; a diversion's
-        # lines name no owner.
-        if(NOT owner MATCHES "^diversion by " AND owner MATCHES "^(.+): (/.*)$"
-            AND CMAKE_MATCH_2 STREQUAL candidate)
-          string(REPLACE ", " ";" package "${CMAKE_MATCH_1}")
-          list(GET package 0 package)
-          break()
-        endif()
-      endforeach()
-    endif()
-    if(package)
-      set(shown "${candidate}")
-      break()
-    endif()
-  endforeach()
+  dpkg_owner("${file}" package shown)
   if(NOT package)
-    message(FATAL_ERROR "${normal} is linked into the program, but no installed Debian "
+    message(FATAL_ERROR "${shown} is linked into the program, but no installed Debian "
       "package provides it (dpkg-query --search), so its copyright and license are "
       "unknown. Link only libraries installed from Debian packages.")
   endif()
 
-  execute_process(COMMAND ${c_locale} ${DPKG_QUERY} --show
-      "--showformat=\${source:Package}\\t\${source:Version}\\t\${Version}" ${package}
-    OUTPUT_VARIABLE fields RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 OR NOT fields MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)$")
-    message(FATAL_ERROR "dpkg-query cannot tell the source and version of ${package}")
-  endif()
-  set(source ${CMAKE_MATCH_1})
+  dpkg_source(${package} this)
+  set(source ${this_source})
   if(NOT source IN_LIST components)
     list(APPEND components ${source})
-    set(source_version_${source} ${CMAKE_MATCH_2})
-    # The upstream version: without Debian's epoch and revision.
-    string(REGEX REPLACE "^[0-9]+:" "" upstream "${CMAKE_MATCH_3}")
-    string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
-    set(upstream_${source} ${upstream})
+    set(source_version_${source} ${this_source_version})
+    set(upstream_${source} ${this_upstream})
     set(package_${source} ${package})
-    string(REGEX REPLACE ":.*" "" doc_name ${package})
-    set(copyright_${source} "${COPYRIGHT_ROOT}/${doc_name}/copyright")
+    set(copyright_${source} "${this_copyright}")
     set(files_${source} "")
   elseif(NOT package STREQUAL "${package_${source}}")
     message(FATAL_ERROR "Two packages of the source ${source}, ${package_${source}} and "
       "${package}, provide code linked into the program: give each its notice first.")
   endif()
-  cmake_path(GET shown FILENAME name)
   if(DEFINED "members_${file}")
     # The members, a few to a line, under their archive.
     set(member_list ${members_${file}})
@@ -320,16 +278,32 @@ string(CONCAT notices
 foreach(var notices paragraphs)
   decode(${var})
 endforeach()
-# Line ends and trailing blanks are the copyright files' own; every file
-# written here ends in one line feed.
 string(REGEX REPLACE "^\n+" "" paragraphs "${paragraphs}")
-file(WRITE "${OUTPUT_DIR}/THIRD-PARTY-NOTICES" "${notices}")
-file(WRITE "${OUTPUT_DIR}/copyright-paragraphs" "${paragraphs}")
-file(WRITE "${OUTPUT_DIR}/static-built-using" "${built_using}\n")
-file(WRITE "${OUTPUT_DIR}/rpm-provides" "${provides}")
+
+# write(NAME CONTENT): only a file that changes is written, so that what
+# depends on it is not made again for nothing.
+function(write name content)
+  set(old "")
+  if(EXISTS "${OUTPUT_DIR}/${name}")
+    file(READ "${OUTPUT_DIR}/${name}" old)
+  endif()
+  if(NOT old STREQUAL content)
+    file(WRITE "${OUTPUT_DIR}/${name}" "${content}")
+  endif()
+endfunction()
+
+write(THIRD-PARTY-NOTICES "${notices}")
+write(copyright-paragraphs "${paragraphs}")
+if(DEFINED COPYRIGHT_HEAD)
+  file(READ "${COPYRIGHT_HEAD}" head)
+  string(REGEX REPLACE "\n+$" "" head "${head}")
+  write(copyright "${head}\n\n${paragraphs}")
+endif()
+write(static-built-using "${built_using}\n")
+write(rpm-provides "${provides}")
 set(table "")
 foreach(source IN LISTS components)
   string(APPEND table
     "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\n")
 endforeach()
-file(WRITE "${OUTPUT_DIR}/components" "${table}")
+write(components "${table}")

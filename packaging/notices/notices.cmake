@@ -1,0 +1,100 @@
+# The notices of the code linked into the program.  A release's program is
+# static, so it carries code of the toolchain's libraries: the C library
+# and the compiler's runtime.  Every package carries their notices beside
+# LICENSE, in THIRD-PARTY-NOTICES; the Debian package's copyright file and
+# control fields name them too, and the RPM package's Provides.
+#
+# Which code is in the program, the linker's map says; whose it is and on
+# what terms, the copyright file of the Debian package that provided it
+# (write-notices.cmake, run at every build).  Nothing here names a library.
+#
+# Included after the formats: a format that wants a copyright file with
+# the bundled code's DEP-5 paragraphs appended sets
+# CLASS_BANNER_NOTICES_COPYRIGHT_HEAD to its own first; it is installed in
+# the Debian component.
+
+if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
+  message(FATAL_ERROR "The packages' third-party notices are found in the GNU linker's map "
+    "of the program, and ${CMAKE_CXX_COMPILER} does not write one: make the packages "
+    "with GCC or MinGW-w64 (see BUILDING.md), or configure with "
+    "-D CLASS_BANNER_PACKAGES=OFF.")
+endif()
+find_program(DPKG_QUERY_PROGRAM dpkg-query)
+if(NOT DPKG_QUERY_PROGRAM)
+  message(FATAL_ERROR "dpkg-query was not found: the packages' third-party notices are "
+    "the copyright files of the Debian packages that provided what the program links, "
+    "so packages are made on Debian or Ubuntu (see BUILDING.md). Configure with "
+    "-D CLASS_BANNER_PACKAGES=OFF to build without them.")
+endif()
+
+set(notices_dir ${PROJECT_BINARY_DIR}/notices)
+set(notices_map ${notices_dir}/class-banner.map)
+file(MAKE_DIRECTORY ${notices_dir})
+# The map names what the linker took, and changes nothing in the program.
+target_link_options(class-banner PRIVATE LINKER:-Map=${notices_map})
+
+set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs static-built-using
+  rpm-provides components)
+set(notices_head "")
+if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
+  set(notices_head -D COPYRIGHT_HEAD=${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
+  list(APPEND notices_outputs copyright)
+endif()
+list(TRANSFORM notices_outputs PREPEND ${notices_dir}/)
+# Run on every build, not only when the program is linked again: a
+# copyright file that has gone missing since stops the next build too.
+add_custom_target(third-party-notices ALL
+  COMMAND ${CMAKE_COMMAND} -D MAP=${notices_map} -D BINARY_DIR=${PROJECT_BINARY_DIR}
+    -D OUTPUT_DIR=${notices_dir}
+    -D PROGRAM=usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:class-banner>
+    ${notices_head} -P ${CMAKE_CURRENT_LIST_DIR}/write-notices.cmake
+  BYPRODUCTS ${notices_outputs}
+  COMMENT "Finding the third-party code linked into the program, and its notices"
+  VERBATIM)
+add_dependencies(third-party-notices class-banner)
+
+install(FILES ${notices_dir}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
+  install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
+endif()
+# At pack time: the Debian and RPM fields (at-pack.cmake).
+set(CPACK_CLASS_BANNER_NOTICES_DIR ${notices_dir})
+list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
+
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+# Every package carries the notice of every library in its program.
+if(WIN32)
+  set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.zip)
+else()
+  set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.tar.gz)
+endif()
+set(notices_facts MAP=${notices_map} ARCHIVE=${archive_file} DOCDIR=${CMAKE_INSTALL_DOCDIR})
+set(deb_files ${deb_architectures})
+list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
+if(deb_files)
+  find_program(DPKG_DEB_PROGRAM dpkg-deb)
+  list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
+endif()
+if(RPM IN_LIST CPACK_GENERATOR)
+  find_program(RPM_PROGRAM rpm)
+  list(APPEND notices_facts
+    RPM_FILE=${PROJECT_NAME}-${package_version}.${rpm_architecture}.rpm RPM=${RPM_PROGRAM})
+endif()
+if(External IN_LIST CPACK_GENERATOR)
+  find_program(MSIEXTRACT_PROGRAM msiextract)
+  list(APPEND notices_facts MSI=${CLASS_BANNER_PACKAGE_FILE_NAME}.msi
+    MSIEXTRACT=${MSIEXTRACT_PROGRAM})
+endif()
+add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
+
+# A release whose toolchain lacks a copyright file is stopped, and makes
+# nothing.
+add_test(NAME notices-missing-copyright
+  COMMAND ${CMAKE_COMMAND} -D NOTICES_DIR=${notices_dir} -D BUILD_DIR=${PROJECT_BINARY_DIR}
+    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
+    -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
+set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
