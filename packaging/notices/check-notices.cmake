@@ -13,7 +13,7 @@
 #
 # cmake -D MAP=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=...
 #       -D PACKAGES=... -D ARCHIVE=<file> -D DOCDIR=share/doc/<name>
-#       [-D "DEBS=<file>;..." -D DPKG_DEB=...] [-D RPM_FILE=<file> -D RPM=...]
+#       [-D "DEBS=<file>|..." -D DPKG_DEB=...] [-D RPM_FILE=<file> -D RPM=...]
 #       [-D MSI=<file> -D MSIEXTRACT=...] -P check-notices.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -104,6 +104,7 @@ set(expected_built_using "")
 foreach(source IN LISTS sources)
   list(APPEND expected_built_using "${source} (= ${version_${source}})")
 endforeach()
+string(REPLACE "|" ";" DEBS "${DEBS}")
 foreach(deb_name IN LISTS DEBS)
   set(deb "${PACKAGES}/${deb_name}")
   require_package("${deb}")

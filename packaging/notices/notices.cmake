@@ -77,6 +77,8 @@ set(deb_files ${deb_architectures})
 list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
 if(deb_files)
   find_program(DPKG_DEB_PROGRAM dpkg-deb)
+  # "|"-separated: each item of DEFINES is one definition.
+  list(JOIN deb_files "|" deb_files)
   list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
 endif()
 if(RPM IN_LIST CPACK_GENERATOR)
