@@ -11,38 +11,47 @@ if(NOT DPKG_QUERY)
 endif()
 set(dpkg_c_locale ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 --unset=LANGUAGE)
 
-# dpkg_owner(PATH PACKAGE_VAR SHOWN_VAR): the installed package that holds
-# PATH, as dpkg-query names it (package:arch when several architectures
-# have it), or "" if none does; SHOWN_VAR, the path by which dpkg knows
-# the file.  The toolchain names files through its own directories
-# ("lib/gcc/<triple>/12/../../../../<triple>/lib"), and dpkg knows each by
-# the path its package installed: that path made plain, or the one that
-# its symbolic links lead to.
-function(dpkg_owner path package_var shown_var)
-  cmake_path(NORMAL_PATH path OUTPUT_VARIABLE normal)
-  file(REAL_PATH "${normal}" real)
-  foreach(candidate IN ITEMS "${normal}" "${real}")
-    execute_process(COMMAND ${dpkg_c_locale} ${DPKG_QUERY} --search "${candidate}"
-      OUTPUT_VARIABLE found RESULT_VARIABLE status ERROR_QUIET)
-    if(NOT status EQUAL 0)
-      continue()
+# dpkg_owners(PREFIX PATH...): for each PATH, sets PREFIX_package_<PATH> to
+# the installed package that holds it, as dpkg-query names it
+# (package:arch when several architectures have it), or "" if none does;
+# and PREFIX_shown_<PATH> to the path by which dpkg knows the file.  The
+# toolchain names files through its own directories ("lib/gcc/<triple>/
+# 12/../../../../<triple>/lib"), and dpkg knows each by the path that its
+# package installed: that path made plain, or the one that its symbolic
+# links lead to.  One search for them all: each reads dpkg's whole list.
+function(dpkg_owners prefix)
+  set(candidates "")
+  foreach(path IN LISTS ARGN)
+    cmake_path(NORMAL_PATH path OUTPUT_VARIABLE normal_${path})
+    file(REAL_PATH "${normal_${path}}" real_${path})
+    list(APPEND candidates "${normal_${path}}" "${real_${path}}")
+  endforeach()
+  list(REMOVE_DUPLICATES candidates)
+  # Its status says only whether it found every one of them.
+  execute_process(COMMAND ${dpkg_c_locale} ${DPKG_QUERY} --search ${candidates}
+    OUTPUT_VARIABLE found ERROR_QUIET)
+  string(REPLACE "\n" ";" found "${found}")
+  foreach(line IN LISTS found)
+    # "package[:arch][, package[:arch]...]: path"; a diversion's lines
+    # name no owner.
+    if(NOT line MATCHES "^diversion by " AND line MATCHES "^(.+): (/.*)$")
+      string(REPLACE ", " ";" owners "${CMAKE_MATCH_1}")
+      list(GET owners 0 owner_of_${CMAKE_MATCH_2})
     endif()
-    string(REPLACE "\n" ";" found "${found}")
-    foreach(line IN LISTS found)
-      # "package[:arch][, package[:arch]...]: path"; a diversion's lines
-      # name no owner.
-      if(NOT line MATCHES "^diversion by " AND line MATCHES "^(.+): (/.*)$"
-          AND CMAKE_MATCH_2 STREQUAL candidate)
-        string(REPLACE ", " ";" owners "${CMAKE_MATCH_1}")
-        list(GET owners 0 owner)
-        set(${package_var} "${owner}" PARENT_SCOPE)
-        set(${shown_var} "${candidate}" PARENT_SCOPE)
-        return()
+  endforeach()
+  foreach(path IN LISTS ARGN)
+    set(package "")
+    set(shown "${normal_${path}}")
+    foreach(candidate IN ITEMS "${normal_${path}}" "${real_${path}}")
+      if(owner_of_${candidate})
+        set(package "${owner_of_${candidate}}")
+        set(shown "${candidate}")
+        break()
       endif()
     endforeach()
+    set(${prefix}_package_${path} "${package}" PARENT_SCOPE)
+    set(${prefix}_shown_${path} "${shown}" PARENT_SCOPE)
   endforeach()
-  set(${package_var} "" PARENT_SCOPE)
-  set(${shown_var} "${normal}" PARENT_SCOPE)
 endfunction()
 
 # dpkg_source(PACKAGE PREFIX): sets PREFIX_source and PREFIX_source_version,
