@@ -66,7 +66,8 @@ endmacro()
 # GNU ld's map opens with the archive members it took, each line starting
 # "archive(member)", the next heading ending them; then "LOAD file" for every
 # file it was given.  A LOADed object file is linked whole; a LOADed
-# archive contributes only the members listed above.  Relative paths and
+# archive contributes only the members listed above, and a shared library
+# nothing.  Relative paths and
 # paths in the build tree are the program's own objects.
 file(READ "${MAP}" map)
 encode(map)
@@ -92,8 +93,11 @@ foreach(line IN LISTS map_lines)
   elseif(line MATCHES "^LOAD (.+)$")
     set(file "${CMAKE_MATCH_1}")
     decode(file)
-    # "linker stubs" and "dll stuff" are the linker's own, not files.
-    if(NOT file MATCHES "\\.a$" AND NOT file MATCHES "^(linker stubs|dll stuff)$")
+    # "linker stubs" and "dll stuff" are the linker's own, not files; a
+    # shared library (or the linker script that names it) is only
+    # referred to, and stays a file of its own on the system.
+    if(NOT file MATCHES "\\.a$" AND NOT file MATCHES "\\.so(\\.[0-9]+)*$"
+        AND NOT file MATCHES "^(linker stubs|dll stuff)$")
       list(APPEND linked_files "${file}")
     endif()
   endif()
@@ -278,10 +282,10 @@ endforeach()
 string(REGEX REPLACE "^, " "" built_using "${built_using}")
 
 string(CONCAT notices
-  "The program of this package is linked statically: besides its own code,\n"
-  "which is under the license in LICENSE, it holds code from the following\n"
-  "components, in the files named, as the toolchain that built it provided\n"
-  "them. Each component's terms follow, as the copyright file of the Debian\n"
+  "Besides its own code, which is under the license in LICENSE, the program\n"
+  "of this package holds code from the following components, linked into it\n"
+  "when it was built, in the files named, as the toolchain provided them.\n"
+  "Each component's terms follow, as the copyright file of the Debian\n"
   "package that provided it gives them; a license that such a file names\n"
   "under /usr/share/common-licenses/ is in Debian's base-files package, and\n"
   "on the web.\n" "${summary}" "${notices}")
