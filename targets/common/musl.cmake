@@ -1,5 +1,5 @@
-# Shared by the musl toolchain files, which set musl_processor (the name in
-# the archive's), musl_triple (where Debian's musl-dev keeps musl for that
+# Shared by the Linux target files, which set musl_processor (CMake's name
+# for the processor), musl_triple (where Debian's musl-dev keeps musl for that
 # processor), gcc_triple (the Debian GCC that targets it), musl_march (the
 # oldest processor family the code is for), qemu_program, and qemu_cpus:
 # the processors, as qemu names them, that the program is proven on, the
