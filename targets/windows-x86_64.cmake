@@ -41,6 +41,14 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     # Wine finishes setting up a new prefix in the background, after the
     # first program has ended; the tests wait for that before they start.
     set(CLASS_BANNER_TEST_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
+    # Then one server serves every test, and stays until the last has
+    # ended: a wine that starts while the server of the one before is still
+    # on its way out may lose its connection to it.
+    # The server goes into the background at once, but would keep the
+    # output of whoever started it open for as long as it runs.
+    set(CLASS_BANNER_TEST_EMULATOR_PERSIST ${wine_environment}
+      sh -c [[exec "$@" --persistent </dev/null >/dev/null 2>&1]] sh ${WINESERVER_PROGRAM})
+    set(CLASS_BANNER_TEST_EMULATOR_STOP ${wine_environment} ${WINESERVER_PROGRAM} --kill)
     # And check that its server did keep its directory in the build tree.
     set(CLASS_BANNER_TEST_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
   endif()
