@@ -63,6 +63,15 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
+# A target whose emulator runs newer instructions than the model it is
+# given proves its oldest processor level from the instructions instead:
+# musl_instruction_floor names the level before it, and it (see
+# tests/check-instruction-floor.sh).
+if(DEFINED musl_instruction_floor)
+  set(CLASS_BANNER_TEST_INSTRUCTION_FLOOR ${musl_instruction_floor})
+  find_program(CLASS_BANNER_TEST_ASSEMBLER ${gcc_triple}-as)
+endif()
+
 set(CMAKE_CXX_FLAGS_INIT "${musl_cpu_flag} -nostdinc -isystem ${musl_include} -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -nodefaultlibs -Wl,-Bstatic,--no-dynamic-linker")
 string(JOIN " " CMAKE_CXX_LINK_EXECUTABLE
