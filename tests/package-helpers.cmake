@@ -175,7 +175,8 @@ function(elf_architecture program deb_var rpm_var)
     "0028 01 soft armel|armhf  armv5tel"
     "0028 01 hard armhf        armv7hl"
     "00f3 02 -    riscv64      riscv64"
-    "0015 02 -    ppc64el      ppc64le")
+    "0015 02 -    ppc64el      ppc64le"
+    "0016 02 -    s390x        s390x")
   file(READ "${program}" magic LIMIT 4 HEX)
   file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
   file(READ "${program}" byte_order OFFSET 5 LIMIT 1 HEX)
