@@ -40,7 +40,7 @@ case $headers in
     libraries=$(dynamic_entry NEEDED)
     # e_type, at byte 16 of the ELF header: 3 is DYN, as for a PIE; 2 is EXEC.
     # It is in the program's byte order, which byte 5 gives: 1 little-endian,
-    # 2 big-endian (s390x).
+    # 2 big-endian.
     byte_order=$(od -An -tu1 -j5 -N1 "$program" | tr -d ' ')
     if ((byte_order == 2)); then endian=big; else endian=little; fi
     elf_type=$(od -An --endian=$endian -tu2 -j16 -N2 "$program" | tr -d ' ')
