@@ -39,7 +39,11 @@ case $headers in
 *'file format elf'*)
     libraries=$(dynamic_entry NEEDED)
     # e_type, at byte 16 of the ELF header: 3 is DYN, as for a PIE; 2 is EXEC.
-    elf_type=$(od -An --endian=little -tu2 -j16 -N2 "$program" | tr -d ' ')
+    # It is in the program's byte order, which byte 5 gives: 1 little-endian,
+    # 2 big-endian.
+    byte_order=$(od -An -tu1 -j5 -N1 "$program" | tr -d ' ')
+    if ((byte_order == 2)); then endian=big; else endian=little; fi
+    elf_type=$(od -An --endian=$endian -tu2 -j16 -N2 "$program" | tr -d ' ')
     ((elf_type == 3)) || fail "not position-independent: ELF type $elf_type, not 3 (DYN)"
     [[ -n $(segment_flags RELRO) ]] || fail "no RELRO segment"
     flags=$(dynamic_entry FLAGS) flags_1=$(dynamic_entry FLAGS_1)

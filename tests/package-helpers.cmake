@@ -161,18 +161,25 @@ function(check_runs what expected_file)
   endif()
 endfunction()
 
-# elf_architecture(PROGRAM DEB_VAR RPM_VAR): the Debian and the RPM name of
-# the machine that the ELF PROGRAM is for, from its header's class and
-# e_machine; empty for another machine.
+# elf_architecture(PROGRAM DEB_VAR RPM_VAR): the Debian names of the
+# machines that the ELF PROGRAM runs on, and its RPM name, from its
+# header's class, byte order, e_machine and, for 32-bit ARM, the float ABI
+# in e_flags: a soft-float program runs on armel and armhf systems alike.
+# Empty for another machine.  The one table of machines in the tree.
 function(elf_architecture program deb_var rpm_var)
-  #  e_machine  class  Debian  RPM
+  #  e_machine  class  float ABI   Debian       RPM
   set(machines
-    "3e00 02 amd64 x86_64"
-    "0300 01 i386 i686"
-    "b700 02 arm64 aarch64"
-    "2800 01 armhf armv7hl")
+    "003e 02 -    amd64        x86_64"
+    "0003 01 -    i386         i686"
+    "00b7 02 -    arm64        aarch64"
+    "0028 01 soft armel|armhf  armv5tel"
+    "0028 01 hard armhf        armv7hl"
+    "00f3 02 -    riscv64      riscv64"
+    "0015 02 -    ppc64el      ppc64le"
+    "0016 02 -    s390x        s390x")
   file(READ "${program}" magic LIMIT 4 HEX)
   file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
+  file(READ "${program}" byte_order OFFSET 5 LIMIT 1 HEX)
   file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
   set(${deb_var} "" PARENT_SCOPE)
   set(${rpm_var} "" PARENT_SCOPE)
@@ -180,10 +187,37 @@ function(elf_architecture program deb_var rpm_var)
     message(SEND_ERROR "${program} is not an ELF file")
     return()
   endif()
+  # Little-endian (1) or big-endian (2): the table reads the big-endian way.
+  if(byte_order STREQUAL "01")
+    string(REGEX REPLACE "^(..)(..)$" "\\2\\1" machine "${machine}")
+  endif()
+  set(float -)
+  if(machine STREQUAL "0028")
+    # e_flags of a 32-bit ELF file; EF_ARM_ABI_FLOAT_HARD is 0x400.
+    file(READ "${program}" flags OFFSET 36 LIMIT 4 HEX)
+    if(byte_order STREQUAL "01")
+      string(SUBSTRING "${flags}" 2 2 second_byte)
+    else()
+      string(SUBSTRING "${flags}" 4 2 second_byte)
+    endif()
+    math(EXPR hard "0x${second_byte} & 0x04")
+    if(hard)
+      set(float hard)
+    else()
+      set(float soft)
+    endif()
+  endif()
   foreach(row IN LISTS machines)
-    if(row MATCHES "^${machine} ${class} ([^ ]+) ([^ ]+)$")
-      set(${deb_var} ${CMAKE_MATCH_1} PARENT_SCOPE)
-      set(${rpm_var} ${CMAKE_MATCH_2} PARENT_SCOPE)
+    string(REGEX MATCHALL "[^ ]+" row "${row}")
+    list(GET row 0 row_machine)
+    list(GET row 1 row_class)
+    list(GET row 2 row_float)
+    if(row_machine STREQUAL machine AND row_class STREQUAL class AND row_float STREQUAL float)
+      list(GET row 3 debian)
+      string(REPLACE "|" ";" debian "${debian}")
+      list(GET row 4 rpm)
+      set(${deb_var} "${debian}" PARENT_SCOPE)
+      set(${rpm_var} ${rpm} PARENT_SCOPE)
     endif()
   endforeach()
 endfunction()

@@ -5,7 +5,7 @@
 # the system PATH, and the documents in doc; a newer version replaces an
 # older one, and uninstalling removes all of it, PATH entry included.
 #
-# wixl builds it from WindowsInstaller.wxs.in; msibuild adds the PATH entry,
+# wixl builds it from installer.wxs.in; msibuild adds the PATH entry,
 # which Debian 12's wixl cannot express, and which later ones would give a
 # random key.  Two builds of one commit give the same bytes: every code is
 # fixed or derived from the version or the package itself, and every time
@@ -69,7 +69,7 @@ foreach(file IN LISTS files)
   else()
     message(FATAL_ERROR "The build installs ${file}, and the Windows installer "
       "has no place for it: only ${CPACK_CLASS_BANNER_BINDIR}/ and "
-      "${CPACK_CLASS_BANNER_DOCDIR}/ go in (cmake/WindowsInstaller.cmake).")
+      "${CPACK_CLASS_BANNER_DOCDIR}/ go in (packaging/msi/make-msi.cmake).")
   endif()
   string(MAKE_C_IDENTIFIER "${file}" id)
   if(id IN_LIST ids)
@@ -86,7 +86,7 @@ endforeach()
 foreach(text IN ITEMS BINDIR_components DOCDIR_components component_refs)
   string(REGEX REPLACE "\n$" "" ${text} "${${text}}")
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.wxs.in
+configure_file(${CMAKE_CURRENT_LIST_DIR}/installer.wxs.in
   "${CPACK_TOPLEVEL_DIRECTORY}/${name}.wxs" @ONLY)
 
 # The cabinet keeps each file's modification time, as local time, and the
@@ -135,7 +135,7 @@ set_package_code("${package_code}")
 
 # cpack's External generator would copy out, beside the installer, a .json
 # that describes the build, build folder and all; so the installer and its
-# checksum file are copied out here instead (see CPackProject.cmake).
+# checksum file are copied out here instead (see at-pack.cmake).
 file(MAKE_DIRECTORY "${CPACK_CLASS_BANNER_INSTALLER_DIR}")
 file(COPY_FILE "${msi}" "${CPACK_CLASS_BANNER_INSTALLER_DIR}/${name}.msi")
 file(SHA256 "${msi}" hash)

@@ -1,7 +1,7 @@
 # Run by cpack after it has packed and before it copies the archive out and
-# checksums it: the archive is made again so that its bytes depend on the
-# files alone, not on who packed them, with which umask, in which time zone
-# or in which order the disk lists them.  Every entry is owned by 0/0,
+# checksums it (see archive.cmake): the archive is made again so that its
+# bytes depend on the files alone, not on who packed them, with which
+# umask, in which time zone or in which order the disk lists them.  Every entry is owned by 0/0,
 # directories and programs are 0755 and other files 0644, entries are
 # sorted by name, and every time is the commit's (SOURCE_DATE_EPOCH).
 
@@ -36,23 +36,9 @@ foreach(archive IN LISTS CPACK_PACKAGE_FILES)
       COMMAND ${CMAKE_COMMAND} -E env TZ=UTC0
         "${CPACK_CLASS_BANNER_STRIP_NONDETERMINISM}" --type zip --timestamp ${epoch} ${archive}
       RESULTS_VARIABLE status)
-  elseif(archive MATCHES "\\.deb$")
-    # cpack writes the package's members with the umask's modes, as its
-    # own ar archive; strip-nondeterminism gives them 0644, 0/0 and the
-    # commit's time.  What they hold is made reproducibly already.
-    if(NOT CPACK_CLASS_BANNER_STRIP_NONDETERMINISM)
-      message(FATAL_ERROR "strip-nondeterminism is needed to pack ${archive} "
-        "reproducibly (Debian: strip-nondeterminism).")
-    endif()
-    execute_process(
-      COMMAND "${CPACK_CLASS_BANNER_STRIP_NONDETERMINISM}" --normalizers +ar --type ar
-        --timestamp ${epoch} ${archive}
-      RESULTS_VARIABLE status)
-  elseif(archive MATCHES "\\.rpm$")
-    # Made reproducibly as it is (see RpmPackage.cmake).
-    continue()
   else()
-    message(FATAL_ERROR "NormalizeArchive.cmake does not know how to normalize ${archive}")
+    # Another format's, which normalizes its own.
+    continue()
   endif()
   if(NOT status MATCHES "^0(;0)*$")
     message(FATAL_ERROR "could not normalize ${archive} (${status})")

@@ -1,7 +1,7 @@
 # Makes DIST_DIR/NAME.tar.gz from the last commit, with `git archive`, and
 # its checksum file, in the format of sha256sum and of cpack's.
 #
-# cmake -D GIT=... -D SOURCE_DIR=... -D NAME=... -D DIST_DIR=... -P SourceArchive.cmake
+# cmake -D GIT=... -D SOURCE_DIR=... -D NAME=... -D DIST_DIR=... -P make-source-archive.cmake
 
 if(NOT GIT)
   message(FATAL_ERROR "git was not found: the source archive is made from a git checkout.")

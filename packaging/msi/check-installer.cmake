@@ -6,7 +6,8 @@
 #
 # cmake -D BUILD_DIR=... -D CONFIG=... -D WORK_DIR=... -D PACKAGES=...
 #       -D "EMULATOR=..." -D "EMULATOR_PREPARE=..." -D "EMULATOR_SETTLE=..."
-#       -D "EMULATOR_CHECK=..." -D BANNER=...
+#       -D "EMULATOR_PERSIST=..." -D "EMULATOR_STOP=..." -D "EMULATOR_CHECK=..."
+#       -D BANNER=...
 #       -D "FILES=bin/class-banner.exe;..." -D BINDIR=bin
 #       -D DOCDIR=share/doc/class-banner -D PRODUCT=class-banner
 #       -D PACKAGE=class-banner-1.0.0-windows-x86_64 -D VERSION=1.0.0
@@ -14,7 +15,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # The release's installer, which cpack made beside the archive with its
@@ -46,7 +47,8 @@ file(GLOB staging LIST_DIRECTORIES true "${WORK_DIR}/newer/_CPack_Packages/*/Ext
 # The toolchain's wine commands, with a prefix of its own for these runs,
 # whose server keeps its directory in WORK_DIR too.
 set(prefix "${WORK_DIR}/wineprefix")
-foreach(command IN ITEMS EMULATOR EMULATOR_PREPARE EMULATOR_SETTLE EMULATOR_CHECK)
+foreach(command IN ITEMS EMULATOR EMULATOR_PREPARE EMULATOR_SETTLE EMULATOR_PERSIST
+    EMULATOR_STOP EMULATOR_CHECK)
   list(TRANSFORM ${command} REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}"
     OUTPUT_VARIABLE ${command})
   list(TRANSFORM ${command} REPLACE "^PREFIX=.*" "PREFIX=${prefix}"
@@ -90,6 +92,12 @@ if(NOT wine_status EQUAL 0)
 endif()
 if(EMULATOR_SETTLE)
   run(${EMULATOR_SETTLE})
+endif()
+# One server for all that follows, as for the suite (the target's file);
+# stopped at the end, or by the installer-stop-emulator test if this one
+# stops early.
+if(EMULATOR_PERSIST)
+  run(${EMULATOR_PERSIST})
 endif()
 if(EMULATOR_CHECK)
   # 77: the check does not apply here, and says why.
@@ -275,6 +283,6 @@ msiexec(x "${newer_msi}" TRUE)
 check_removed("after uninstalling ${newer_package}")
 check_products("after uninstalling ${newer_package}" ${before})
 
-if(EMULATOR_SETTLE)
-  run(${EMULATOR_SETTLE})
+if(EMULATOR_STOP)
+  run(${EMULATOR_STOP})
 endif()

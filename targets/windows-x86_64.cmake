@@ -1,12 +1,17 @@
-# Cross-build for Windows x86-64 with MinGW-w64 (Debian: g++-mingw-w64-x86-64)
-# and run the tests under wine (Debian: wine64) when it is installed.
+# Windows x86-64: a console program cross-built with MinGW-w64, proven under
+# wine, with a zip and an installer (the installer's tools: wixl, msitools
+# and faketime).
+
+set(target_debian_packages g++-mingw-w64-x86-64 wine64 wixl msitools faketime)
+set(target_deb_architectures "")
+set(target_rpm_architecture "")
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(toolchain_prefix x86_64-w64-mingw32)
 set(CLASS_BANNER_TEST_BINUTILS_PACKAGE binutils-mingw-w64-x86-64)
 set(CLASS_BANNER_TEST_EMULATOR_PACKAGE wine64)
-include(${CMAKE_CURRENT_LIST_DIR}/cross-compiler.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/common/cross-compiler.cmake)
 
 # Debian keeps the 64-bit loader out of PATH.  wine runs with all that it
 # keeps in the build tree: its prefix, instead of ~/.wine, and its server's
@@ -30,12 +35,20 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_environment} ${WINE_PROGRAM})
     set(wine_server_dir_script
       -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir}
-      -P ${CMAKE_CURRENT_LIST_DIR}/wine-server-dir.cmake)
+      -P ${CMAKE_CURRENT_LIST_DIR}/common/wine-server-dir.cmake)
     # Before wine first starts: where its server is to keep its directory.
     set(CLASS_BANNER_TEST_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})
     # Wine finishes setting up a new prefix in the background, after the
     # first program has ended; the tests wait for that before they start.
     set(CLASS_BANNER_TEST_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
+    # Then one server serves every test, and stays until the last has
+    # ended: a wine that starts while the server of the one before is still
+    # on its way out may lose its connection to it.
+    # The server goes into the background at once, but would keep the
+    # output of whoever started it open for as long as it runs.
+    set(CLASS_BANNER_TEST_EMULATOR_PERSIST ${wine_environment}
+      sh -c [[exec "$@" --persistent </dev/null >/dev/null 2>&1]] sh ${WINESERVER_PROGRAM})
+    set(CLASS_BANNER_TEST_EMULATOR_STOP ${wine_environment} ${WINESERVER_PROGRAM} --kill)
     # And check that its server did keep its directory in the build tree.
     set(CLASS_BANNER_TEST_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
   endif()

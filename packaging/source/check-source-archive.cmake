@@ -7,11 +7,11 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 run("${CMAKE_COMMAND}" -D GIT=${GIT} -D SOURCE_DIR=${SOURCE_DIR} -D NAME=${NAME}
-  -D DIST_DIR=${WORK_DIR}/out -P ${CMAKE_CURRENT_LIST_DIR}/../cmake/SourceArchive.cmake)
+  -D DIST_DIR=${WORK_DIR}/out -P ${CMAKE_CURRENT_LIST_DIR}/make-source-archive.cmake)
 set(archive ${WORK_DIR}/out/${NAME}.tar.gz)
 check_checksum_file("${archive}")
 

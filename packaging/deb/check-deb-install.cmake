@@ -1,21 +1,16 @@
 # The Debian package installs with dpkg: class-banner is then on PATH and
 # prints the banner, man finds its page, and purging it leaves none of its
-# files behind.  It installs into the running system, so it needs root; a
-# package of that name installed already is left alone.
+# files behind.  Run as root in a throwaway copy of the system
+# (in-throwaway-root.sh, see deb.cmake); a package of that name installed
+# there already is left alone.
 #
 # cmake -D PACKAGES=... -D PACKAGE=... -D VERSION=... -D ARCH=...
-#       -D "FILES=bin/class-banner;..." -D EXPECTED=banner.out -P check-deb-install.cmake
+#       -D "FILES=bin/class-banner;..." -D EXPECTED=banner.out -D BASH=...
+#       -P check-deb-install.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
-
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT uid STREQUAL "0")
-  # The test's SKIP_REGULAR_EXPRESSION reports it as not run.
-  message("not run: installing a package with dpkg needs root, and this is user ${uid}")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
 
 # installed(VAR): whether dpkg has the package installed, or any trace of it.
 function(installed var)

@@ -1,7 +1,8 @@
-# Shared by the musl toolchain files, which set musl_processor (the name in
-# the archive's), musl_triple (where Debian's musl-dev keeps musl for that
-# processor), gcc_triple (the Debian GCC that targets it), musl_march (the
-# oldest processor family the code is for), qemu_program, and qemu_cpus:
+# Shared by the Linux target files, which set musl_processor (CMake's name
+# for the processor), musl_triple (where Debian's musl-dev keeps musl for that
+# processor), gcc_triple (the Debian GCC that targets it), musl_cpu_flag
+# (GCC's option for the oldest processor family the code is for: -march,
+# or -mcpu where the port has no -march), qemu_program, and qemu_cpus:
 # the processors, as qemu names them, that the program is proven on, the
 # oldest first.
 #
@@ -11,7 +12,7 @@
 #   -nostdinc -isystem: musl's headers, and neither glibc's nor libstdc++'s
 #       (libstdc++'s are configured for glibc).  The program includes only
 #       C headers, so nothing else is needed.
-#   -march: the oldest processors the release claims, stated here rather
+#   musl_cpu_flag: the oldest processors the release claims, stated rather
 #       than left to the compiler's default, which differs between Debian's
 #       ports and releases.
 #   -fno-exceptions: no C++ runtime is linked, so nothing may refer to one;
@@ -62,7 +63,16 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
   endif()
 endif()
 
-set(CMAKE_CXX_FLAGS_INIT "-march=${musl_march} -nostdinc -isystem ${musl_include} -fno-exceptions")
+# A target whose emulator runs newer instructions than the model it is
+# given proves its oldest processor level from the instructions instead:
+# musl_instruction_floor names the level before it, and it (see
+# tests/check-instruction-floor.sh).
+if(DEFINED musl_instruction_floor)
+  set(CLASS_BANNER_TEST_INSTRUCTION_FLOOR ${musl_instruction_floor})
+  find_program(CLASS_BANNER_TEST_ASSEMBLER ${gcc_triple}-as)
+endif()
+
+set(CMAKE_CXX_FLAGS_INIT "${musl_cpu_flag} -nostdinc -isystem ${musl_include} -fno-exceptions")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-B${musl_lib}/ -nodefaultlibs -Wl,-Bstatic,--no-dynamic-linker")
 string(JOIN " " CMAKE_CXX_LINK_EXECUTABLE
   "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS>"

@@ -11,7 +11,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -63,7 +63,7 @@ run("${DPKG_DEB}" --extract "${deb}" "${WORK_DIR}/unpacked")
 list(GET FILES 0 program)
 set(unpacked_program "${WORK_DIR}/unpacked/usr/${program}")
 elf_architecture("${unpacked_program}" deb_arch rpm_arch)
-if(NOT deb_arch STREQUAL ARCH)
+if(NOT ARCH IN_LIST deb_arch)
   message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${deb_arch}'")
 endif()
 

@@ -1,0 +1,152 @@
+# The Debian package of each architecture that the target names, made by
+# cpack's DEB generator from the same installed files as the archive, with
+# what Debian's policy adds to them: the changelog and the copyright file
+# in the documentation folder, and the lintian overrides for what lintian
+# reads wrongly in a static PIE.
+
+if(NOT deb_architectures)
+  return()
+endif()
+list(APPEND CPACK_GENERATOR DEB)
+# The first architecture's package comes with the others' formats; each
+# further one is the same files packed again under its own name.
+list(GET deb_architectures 0 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+set(further_architectures ${deb_architectures})
+list(POP_FRONT further_architectures)
+foreach(arch IN LISTS further_architectures)
+  list(APPEND extra_packs "-G|DEB|-D|CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${arch}")
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# A static program needs nothing; a dynamic one needs what dpkg-shlibdeps
+# finds (Debian: dpkg-dev).
+if(NOT CLASS_BANNER_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+set(debian_dir ${PROJECT_BINARY_DIR}/debian)
+set(debian_version ${PROJECT_VERSION}-${CLASS_BANNER_PACKAGE_RELEASE})
+
+commit_date(date "%a, %d %b %Y %H:%M:%S +0000")
+file(CONFIGURE OUTPUT ${debian_dir}/changelog.Debian CONTENT "\
+${PROJECT_NAME} (${debian_version}) unstable; urgency=medium
+
+  * ${CLASS_BANNER_CHANGES}
+
+ -- ${CPACK_PACKAGE_CONTACT}  ${date}
+")
+
+# The machine-readable copyright file, made from LICENSE: its copyright
+# line, and its text as the license's, a blank line written as " .".
+file(STRINGS ${CPACK_RESOURCE_FILE_LICENSE} license_lines)
+set(copyright "")
+set(license_text "")
+foreach(line IN LISTS license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(copyright "${CMAKE_MATCH_1}")
+  elseif(copyright)
+    if(line STREQUAL "")
+      string(APPEND license_text "\n .")
+    else()
+      string(APPEND license_text "\n ${line}")
+    endif()
+  endif()
+endforeach()
+string(REGEX REPLACE "^\n \\." "" license_text "${license_text}")
+file(CONFIGURE OUTPUT ${debian_dir}/copyright CONTENT "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
+
+Files: *
+Copyright: ${copyright}
+License: ${CLASS_BANNER_LICENSE_DEBIAN}${license_text}
+")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CPACK_RESOURCE_FILE_LICENSE})
+
+find_program(GZIP_PROGRAM gzip)
+add_custom_command(OUTPUT ${debian_dir}/changelog.Debian.gz
+  COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${debian_dir}/changelog.Debian
+  DEPENDS ${debian_dir}/changelog.Debian
+  COMMENT "Compressing the Debian changelog"
+  VERBATIM)
+add_custom_target(debian-changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz)
+
+# Installed only into the Debian package (see at-pack.cmake), never by
+# cmake --install.
+install(FILES ${debian_dir}/changelog.Debian.gz ${debian_dir}/copyright
+  DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
+# At pack time: Debian's own files go into the package (at-pack.cmake),
+# and the package's members are made reproducible (normalize.cmake).
+list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize.cmake)
+find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
+set(CPACK_CLASS_BANNER_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM_PROGRAM}")
+
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+# The files of the Debian package: the installed ones and Debian's own.
+set(debian_files ${installed_files}
+  ${CMAKE_INSTALL_DOCDIR}/changelog.Debian.gz ${CMAKE_INSTALL_DOCDIR}/copyright
+  ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides/${PROJECT_NAME})
+find_program(DPKG_DEB_PROGRAM dpkg-deb)
+find_program(LINTIAN_PROGRAM lintian)
+find_program(MAN_PROGRAM man)
+find_program(UNSHARE_PROGRAM unshare)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
+  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+foreach(arch IN LISTS deb_architectures)
+  set(deb_facts PACKAGE=${PROJECT_NAME} VERSION=${package_version} ARCH=${arch})
+  set(deb_file ${packages_dir}/${PROJECT_NAME}_${package_version}_${arch}.deb)
+  add_package_test(deb:${arch} deb/check-deb.cmake FILES ${debian_files}
+    DEFINES ${deb_facts} DPKG_DEB=${DPKG_DEB_PROGRAM})
+  list(APPEND tests_running_program deb:${arch})
+  if(NOT DPKG_DEB_PROGRAM)
+    missing_tool("dpkg-deb was not found" dpkg deb:${arch})
+  endif()
+
+  # lintian leaves caches of the ELF files it read in TMPDIR, so it gets a
+  # TMPDIR of its own, removed after it.  That is not in the build tree:
+  # lintian cannot unpack into a path with letters beyond ASCII.
+  add_test(NAME lintian:${arch}
+    COMMAND ${BASH_PROGRAM} -c [[tmp=$(mktemp -d) || exit; trap 'rm -rf "$tmp"' EXIT; TMPDIR=$tmp "$@"]]
+      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${deb_file})
+  set_tests_properties(lintian:${arch} PROPERTIES LABELS package)
+  if(NOT LINTIAN_PROGRAM)
+    missing_tool("lintian was not found" lintian lintian:${arch})
+  elseif(NOT BASH_PROGRAM)
+    missing_tool("bash was not found" bash lintian:${arch})
+  endif()
+
+  # Installed for real, in a throwaway copy of this very system: an overlay
+  # of its root in a mount namespace of the test's own, gone when the test
+  # ends, so that the machine's own dpkg database never changes.
+  add_test(NAME deb-install:${arch}
+    COMMAND ${BASH_PROGRAM} ${CMAKE_CURRENT_LIST_DIR}/in-throwaway-root.sh
+      ${CMAKE_CURRENT_BINARY_DIR}/deb-install-${arch} ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+      ${CMAKE_COMMAND} -D PACKAGES=${packages_dir} "-DFILES=${debian_files}"
+        -D EXPECTED=${expected_output} -D BASH=${BASH_PROGRAM}
+        -D PACKAGE=${PROJECT_NAME} -D VERSION=${package_version} -D ARCH=${arch}
+        -P ${CMAKE_CURRENT_LIST_DIR}/check-deb-install.cmake)
+  set_tests_properties(deb-install:${arch} PROPERTIES LABELS package)
+  # dpkg installs only a package for this machine.
+  if(CMAKE_CROSSCOMPILING OR NOT host_deb_arch STREQUAL arch)
+    not_run("dpkg installs a package for ${arch} only on such a Debian system"
+      deb-install:${arch})
+  elseif(NOT uid STREQUAL "0")
+    not_run("a throwaway root for dpkg is an overlay mount, which needs root"
+      deb-install:${arch})
+  elseif(NOT MAN_PROGRAM)
+    missing_tool("man was not found" man-db deb-install:${arch})
+  elseif(NOT UNSHARE_PROGRAM OR NOT BASH_PROGRAM)
+    missing_tool("unshare or bash was not found" "util-linux, bash" deb-install:${arch})
+  endif()
+endforeach()

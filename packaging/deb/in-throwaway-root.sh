@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# in-throwaway-root.sh WORK_DIR SOURCE_DIR BUILD_DIR COMMAND...: run COMMAND,
+# as root, in a copy of this system that is thrown away when it ends: an
+# overlay of / whose changes go to a tmpfs, in a mount namespace of its own,
+# so that installing and purging a package there leaves the machine's own
+# dpkg database and files as they were, whatever else runs beside it.
+# SOURCE_DIR and BUILD_DIR are the trees that COMMAND reads and writes, seen
+# at the same paths inside.
+set -euo pipefail
+if (($# < 4)); then
+    echo "usage: $0 WORK_DIR SOURCE_DIR BUILD_DIR COMMAND..." >&2
+    exit 2
+fi
+work=$1 source=$2 build=$3
+shift 3
+rm -rf -- "$work"
+mkdir -p -- "$work"
+exec unshare --mount --propagation private --fork -- bash -euc '
+    work=$1 source=$2 build=$3
+    shift 3
+    mount -t tmpfs -o mode=0755 throwaway-root "$work"
+    cd "$work"
+    mkdir changes scratch root
+    # Relative paths: the overlay options cannot quote a comma or a colon
+    # in the build path.
+    mount -t overlay -o lowerdir=/,upperdir=changes,workdir=scratch throwaway-root root
+    mount --rbind /dev root/dev
+    mount -t proc proc root/proc
+    for tree in "$source" "$build"; do
+        mkdir -p "root$tree"
+        mount --bind "$tree" "root$tree"
+    done
+    exec chroot root "$@"
+' in-throwaway-root "$work" "$source" "$build" "$@"

@@ -1,0 +1,82 @@
+# The RPM package, where the target names an RPM architecture, made by
+# cpack's RPM generator (rpmbuild; Debian: rpm) from the same installed
+# files as the archive.
+
+if(NOT rpm_architecture)
+  return()
+endif()
+find_program(RPMBUILD_PROGRAM rpmbuild)
+if(NOT RPMBUILD_PROGRAM)
+  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
+    message(FATAL_ERROR "rpmbuild was not found, so the RPM package cannot be made. "
+      "Install it (Debian: rpm), or configure with "
+      "-D CLASS_BANNER_REQUIRE_ALL_TESTS=OFF to make the other packages alone.")
+  endif()
+  message(STATUS "No RPM package: rpmbuild was not found (Debian: rpm)")
+  return()
+endif()
+list(APPEND CPACK_GENERATOR RPM)
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
+set(CPACK_RPM_PACKAGE_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
+set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+set(CPACK_RPM_PACKAGE_LICENSE ${CLASS_BANNER_LICENSE_SPDX})
+set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
+set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+
+commit_date(date "%a %b %d %Y")
+set(changelog ${PROJECT_BINARY_DIR}/rpm/changelog)
+file(CONFIGURE OUTPUT ${changelog} CONTENT "\
+* ${date} ${CPACK_PACKAGE_CONTACT} - ${PROJECT_VERSION}-${CLASS_BANNER_PACKAGE_RELEASE}
+- ${CLASS_BANNER_CHANGES}
+")
+set(CPACK_RPM_CHANGELOG_FILE ${changelog})
+
+# rpmbuild stamps a package with the build host and the time, and its files
+# with their times on disk; these make it stamp the commit's time and a
+# fixed name instead, and leave out the build-id links that would name the
+# program's build id in the file list.  cpack has already stripped the
+# program with the target's strip: rpmbuild's own strip is the host's, which
+# cannot read a foreign program, so it is turned off.
+string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
+  "%define _buildhost reproducible"
+  "%define use_source_date_epoch_as_buildtime 1"
+  "%define clamp_mtime_to_source_date_epoch 1"
+  "%define _build_id_links none"
+  "%define __strip /bin/true"
+  "%define packager ${CPACK_PACKAGE_CONTACT}"
+  "%define _dbpath %_topdir/rpmdb")
+# The package owns its documentation folder, and none of the system's.
+set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+  /usr/share/man /usr/share/man/man1)
+
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+find_program(RPM_PROGRAM rpm)
+find_program(RPMLINT_PROGRAM rpmlint)
+set(rpm_file ${PROJECT_NAME}-${package_version}.${rpm_architecture}.rpm)
+add_package_test(rpm rpm/check-rpm.cmake DEFINES PACKAGE=${PROJECT_NAME}
+  VERSION=${package_version} ARCH=${rpm_architecture} LICENSE=${CLASS_BANNER_LICENSE_SPDX}
+  "SUMMARY=${PROJECT_DESCRIPTION}" RPM=${RPM_PROGRAM})
+add_package_test(rpmlint rpm/check-rpmlint.cmake DEFINES RPMLINT=${RPMLINT_PROGRAM}
+  RPM_FILE=${packages_dir}/${rpm_file})
+list(APPEND tests_running_program rpm)
+if(NOT RPM_PROGRAM)
+  missing_tool("rpm was not found" rpm rpm)
+endif()
+if(NOT RPMLINT_PROGRAM)
+  missing_tool("rpmlint was not found" rpmlint rpmlint)
+endif()
+# rpm --root changes its root directory to install, which an ordinary user
+# may do only in a user namespace of its own; the kernel gives none to a
+# process in a chroot.
+execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(RPM_PROGRAM AND NOT uid STREQUAL "0")
+  execute_process(COMMAND unshare --user --map-root-user true
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    missing_tool("as user ${uid}, without a user namespace (as in a chroot), rpm cannot install into a scratch root; build as root"
+      "util-linux, or root" rpm)
+  endif()
+endif()

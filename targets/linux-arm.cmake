@@ -1,0 +1,17 @@
+# Every 32-bit ARM Linux, ARMv5TE and later: a static PIE with musl, proven
+# under qemu on an ARM926, an ARM1176 (Raspberry Pi Zero and 1) and a
+# Cortex-A7 (Pi 2).  A static program brings its own C library, so its
+# soft-float code runs on hard-float (armhf) systems just as well as on
+# armel ones: one program, a Debian package for each.
+
+set(target_debian_packages g++-arm-linux-gnueabi musl-dev:armel qemu-user)
+set(target_deb_architectures armhf armel)
+set(target_rpm_architecture "")
+
+set(musl_processor arm)
+set(musl_triple arm-linux-musleabi)
+set(gcc_triple arm-linux-gnueabi)
+set(musl_cpu_flag -march=armv5te)
+set(qemu_program qemu-arm)
+set(qemu_cpus arm926 arm1176 cortex-a7)
+include(${CMAKE_CURRENT_LIST_DIR}/common/musl.cmake)
