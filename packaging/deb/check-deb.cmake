@@ -79,8 +79,10 @@ check_entries("${WORK_DIR}.tar" "${EPOCH}" entries "${program}")
 
 check_runs("the unpacked package's program" "${EXPECTED}" ${EMULATOR} "${unpacked_program}")
 
-# The copyright file names the license as Debian does, and holds its text.
+# The copyright file names the program's license as Debian does, and holds
+# its text; the paragraphs of the code linked into it follow (the notices
+# test checks those).
 file(READ "${WORK_DIR}/../unpacked/usr/share/doc/${PACKAGE}/copyright" copyright)
-if(NOT copyright MATCHES "\nLicense: Expat\n Permission is hereby granted[^\n]*\n( [^\n]*\n)+$")
+if(NOT copyright MATCHES "^Format: [^\n]*\n([A-Z][^\n]*\n)*\nFiles: \\*\nCopyright: [^\n]+\nLicense: Expat\n Permission is hereby granted[^\n]*\n( [^\n]*\n)+(\n|$)")
   message(SEND_ERROR "the copyright file does not give the Expat license's text:\n${copyright}")
 endif()

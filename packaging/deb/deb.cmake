@@ -39,7 +39,9 @@ ${PROJECT_NAME} (${debian_version}) unstable; urgency=medium
 ")
 
 # The machine-readable copyright file, made from LICENSE: its copyright
-# line, and its text as the license's, a blank line written as " .".
+# line, and its text as the license's, a blank line written as " .".  The
+# build appends the paragraphs of the code linked into the program
+# (../notices/notices.cmake), and installs it in the Debian component.
 file(STRINGS ${CPACK_RESOURCE_FILE_LICENSE} license_lines)
 set(copyright "")
 set(license_text "")
@@ -55,7 +57,8 @@ foreach(line IN LISTS license_lines)
   endif()
 endforeach()
 string(REGEX REPLACE "^\n \\." "" license_text "${license_text}")
-file(CONFIGURE OUTPUT ${debian_dir}/copyright CONTENT "\
+set(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD ${debian_dir}/copyright.head)
+file(CONFIGURE OUTPUT ${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD} CONTENT "\
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
 Upstream-Contact: ${CPACK_PACKAGE_CONTACT}
@@ -76,7 +79,7 @@ add_custom_target(debian-changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz
 
 # Installed only into the Debian package (see at-pack.cmake), never by
 # cmake --install.
-install(FILES ${debian_dir}/changelog.Debian.gz ${debian_dir}/copyright
+install(FILES ${debian_dir}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides

@@ -1,12 +1,13 @@
 # The RPM package that cpack made (see check-pack.cmake): its name, license,
 # architecture (agreeing with the program's ELF machine), summary and changelog,
+# no requirement beyond rpm's own features for a static program, no relocation,
 # its files' owners and modes; installed with rpm into a scratch
 # root in the build tree, exactly the installed files, and a program there
 # that prints the banner (under the emulator, when cross-built); erased,
 # nothing of it left.
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
-#       -D LICENSE=... -D SUMMARY=... -D "FILES=bin/class-banner;..."
+#       -D LICENSE=... -D SUMMARY=... -D STATIC=ON|OFF -D "FILES=bin/class-banner;..."
 #       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -P check-rpm.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -40,6 +41,25 @@ endif()
 list(GET fields 5 changelog)
 if(NOT changelog MATCHES "^- [A-Z]")
   message(SEND_ERROR "the package has no changelog entry")
+endif()
+
+# A static program needs nothing of the system: the package requires rpm's
+# own features alone.  Its files go where it puts them: it is not
+# relocatable.
+execute_process(COMMAND ${rpm} --query --package "${package}" --requires
+  OUTPUT_VARIABLE requires COMMAND_ERROR_IS_FATAL ANY)
+message(STATUS "requires:\n${requires}")
+if(STATIC)
+  string(REGEX MATCHALL "[^\n]+" requires "${requires}")
+  list(FILTER requires EXCLUDE REGEX "^rpmlib\\(")
+  if(requires)
+    message(SEND_ERROR "the static program's package requires ${requires}")
+  endif()
+endif()
+execute_process(COMMAND ${rpm} --query --package "${package}" --queryformat=%{PREFIXES}
+  OUTPUT_VARIABLE prefixes COMMAND_ERROR_IS_FATAL ANY)
+if(NOT prefixes STREQUAL "(none)")
+  message(SEND_ERROR "the package is relocatable, from ${prefixes}")
 endif()
 
 # Owned by root; directories and the program 0755, other files 0644,

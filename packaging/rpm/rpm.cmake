@@ -45,6 +45,19 @@ string(JOIN "\n" CPACK_RPM_SPEC_MORE_DEFINE
   "%define __strip /bin/true"
   "%define packager ${CPACK_PACKAGE_CONTACT}"
   "%define _dbpath %_topdir/rpmdb")
+# The license files are the package's licenses: the program's own, and the
+# notices of the code linked into it (../notices/notices.cmake).
+set(CPACK_RPM_USER_FILELIST
+  "%license /usr/${CMAKE_INSTALL_DOCDIR}/LICENSE"
+  "%license /usr/${CMAKE_INSTALL_DOCDIR}/THIRD-PARTY-NOTICES")
+# A static program needs nothing of the system, and rpmbuild's generator
+# would have it need the C library's program interpreter all the same.
+# The files go where the package puts them, and nowhere else.
+if(CLASS_BANNER_STATIC)
+  set(CPACK_RPM_PACKAGE_AUTOREQ no)
+endif()
+set(CPACK_PACKAGE_RELOCATABLE FALSE)
+set(CPACK_RPM_PACKAGE_RELOCATABLE FALSE)
 # The package owns its documentation folder, and none of the system's.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1)
@@ -58,7 +71,7 @@ find_program(RPMLINT_PROGRAM rpmlint)
 set(rpm_file ${PROJECT_NAME}-${package_version}.${rpm_architecture}.rpm)
 add_package_test(rpm rpm/check-rpm.cmake DEFINES PACKAGE=${PROJECT_NAME}
   VERSION=${package_version} ARCH=${rpm_architecture} LICENSE=${CLASS_BANNER_LICENSE_SPDX}
-  "SUMMARY=${PROJECT_DESCRIPTION}" RPM=${RPM_PROGRAM})
+  "SUMMARY=${PROJECT_DESCRIPTION}" STATIC=${CLASS_BANNER_STATIC} RPM=${RPM_PROGRAM})
 add_package_test(rpmlint rpm/check-rpmlint.cmake DEFINES RPMLINT=${RPMLINT_PROGRAM}
   RPM_FILE=${packages_dir}/${rpm_file})
 list(APPEND tests_running_program rpm)
