@@ -15,9 +15,16 @@ work=$1 source=$2 build=$3
 shift 3
 rm -rf -- "$work"
 mkdir -p -- "$work"
-exec unshare --mount --propagation private --fork -- bash -euc '
+# Mounts made here must not reach the system's own mount namespace.  In a
+# chroot (a build root made by mmdebstrap), / is no mount point that could
+# be made private: the work folder, made a mount point of its own, is.
+exec unshare --mount --propagation unchanged --fork -- bash -euc '
     work=$1 source=$2 build=$3
     shift 3
+    if ! mount --make-rprivate / 2>/dev/null; then
+        mount --bind "$work" "$work"
+        mount --make-private "$work"
+    fi
     mount -t tmpfs -o mode=0755 throwaway-root "$work"
     cd "$work"
     mkdir changes scratch root
@@ -25,7 +32,7 @@ exec unshare --mount --propagation private --fork -- bash -euc '
     # in the build path.
     mount -t overlay -o lowerdir=/,upperdir=changes,workdir=scratch throwaway-root root
     mount --rbind /dev root/dev
-    mount -t proc proc root/proc
+    mount --rbind /proc root/proc
     for tree in "$source" "$build"; do
         mkdir -p "root$tree"
         mount --bind "$tree" "root$tree"
