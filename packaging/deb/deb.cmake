@@ -107,6 +107,12 @@ find_program(MOUNT_PROGRAM mount)
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+# Root of the whole machine maps every id onto itself; root in a user
+# namespace (mmdebstrap --mode=unshare) maps a few.
+set(uid_map "")
+if(EXISTS /proc/self/uid_map)
+  file(READ /proc/self/uid_map uid_map)
+endif()
 foreach(arch IN LISTS deb_architectures)
   set(deb_facts PACKAGE=${PROJECT_NAME} VERSION=${package_version} ARCH=${arch})
   set(deb_file ${packages_dir}/${PROJECT_NAME}_${package_version}_${arch}.deb)
@@ -147,6 +153,9 @@ foreach(arch IN LISTS deb_architectures)
       deb-install:${arch})
   elseif(NOT uid STREQUAL "0")
     not_run("a throwaway root for dpkg is an overlay mount, which needs root"
+      deb-install:${arch})
+  elseif(uid_map AND NOT uid_map MATCHES "^ *0 +0 +4294967295")
+    not_run("in a user namespace, an overlay of the system's root refuses dpkg's renames (EXDEV): the builds as root run it"
       deb-install:${arch})
   elseif(NOT MAN_PROGRAM)
     missing_tool("man was not found" man-db deb-install:${arch})
