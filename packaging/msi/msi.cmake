@@ -33,16 +33,15 @@ endif()
 add_package_test(installer msi/check-installer.cmake DEFINES BANNER=${expected_output}
   BINDIR=${CMAKE_INSTALL_BINDIR} DOCDIR=${CMAKE_INSTALL_DOCDIR}
   PRODUCT=${PROJECT_NAME} PACKAGE=${CLASS_BANNER_PACKAGE_FILE_NAME} VERSION=${PROJECT_VERSION}
-  "EMULATOR_PREPARE=${CLASS_BANNER_TEST_EMULATOR_PREPARE}"
-  "EMULATOR_SETTLE=${CLASS_BANNER_TEST_EMULATOR_SETTLE}"
-  "EMULATOR_PERSIST=${CLASS_BANNER_TEST_EMULATOR_PERSIST}"
-  "EMULATOR_STOP=${CLASS_BANNER_TEST_EMULATOR_STOP}"
-  "EMULATOR_CHECK=${CLASS_BANNER_TEST_EMULATOR_CHECK}")
+  )
 # The installer's wine server, if the test stopped before it could.
 if(CLASS_BANNER_TEST_EMULATOR_STOP)
   list(TRANSFORM CLASS_BANNER_TEST_EMULATOR_STOP REPLACE "^WINEPREFIX=.*"
     "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installer/wineprefix" OUTPUT_VARIABLE stop_command)
-  add_test(NAME installer-stop-emulator COMMAND ${stop_command})
+  # Nothing to stop, and wineserver says so with a failure, when the test
+  # stopped its server itself.
+  add_test(NAME installer-stop-emulator
+    COMMAND sh -c [["$@" 2>/dev/null || true]] sh ${stop_command})
   set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer-emulator)
   set_tests_properties(installer-stop-emulator PROPERTIES
     FIXTURES_CLEANUP installer-emulator LABELS package)
