@@ -2,13 +2,20 @@
 #
 # install_manifest.txt lists the files that cmake --install put in place,
 # but not the directories it made for them.  So the install first notes,
-# in install_directories.txt beside the manifest, each directory that it
-# is about to create; the uninstall removes the files in the manifest and
-# then each of those directories that is left empty.  A directory that was
-# there before the install (bin/, share/man/ of a shared prefix) stays, and
-# so does the prefix itself and anything that someone else has put in a
-# directory since.  Both files are named like cmake's own manifest:
-# install_manifest_<component>.txt for a component's install.
+# in install_directories.txt beside the manifest, its prefix and each
+# directory that it is about to create; the uninstall removes the files in
+# the manifest and then each of those directories that is empty now.  A
+# directory that was there before the install (bin/, share/man/ of a
+# shared prefix) stays, and so does the prefix itself and anything that
+# someone else has put in a directory since.  Both files are named like
+# cmake's own manifest: install_manifest_<component>.txt for a component's
+# install.  Like the manifest, the record is the last install's: an
+# install into another prefix starts it anew.
+#
+# The paths are someone's folders, named as they like (`old [backup]`,
+# `C & C++`, `100%`): they are read line by line, never matched as a
+# pattern, and a directory is removed only by a call that fails on one
+# that is not empty, never recursively.
 #
 # include(cmake/Uninstall.cmake) before the first install() rule; then
 # class_banner_install_directories(DIR...) with every install destination.
@@ -18,6 +25,45 @@
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
+  include(${CMAKE_CURRENT_LIST_DIR}/DirectoryEntries.cmake)
+
+  # next_line(TEXT_VAR LINE_VAR): take the first line off the text; a
+  # CMake list would split a path at a ';' and join two at a '['.
+  macro(next_line text_var line_var)
+    string(FIND "${${text_var}}" "\n" next_line_end)
+    if(next_line_end EQUAL -1)
+      set(${line_var} "${${text_var}}")
+      set(${text_var} "")
+    else()
+      string(SUBSTRING "${${text_var}}" 0 ${next_line_end} ${line_var})
+      math(EXPR next_line_end "${next_line_end} + 1")
+      string(SUBSTRING "${${text_var}}" ${next_line_end} -1 ${text_var})
+    endif()
+  endmacro()
+
+  # remove_empty_directory(DIR ERROR_VAR): remove DIR if it is empty;
+  # otherwise leave it and set ERROR_VAR to why.  CMake's own removal of
+  # a directory is recursive, so the system's is used: rmdir, and on
+  # Windows .NET's Directory.Delete, which get the path whole (through the
+  # environment, so that no shell reads it).
+  function(remove_empty_directory dir error_var)
+    if(CMAKE_HOST_WIN32)
+      cmake_path(NATIVE_PATH dir native)
+      set(ENV{CLASS_BANNER_DIRECTORY} "${native}")
+      set(command powershell -NoProfile -NonInteractive -Command
+        "$ErrorActionPreference = 'Stop'; [System.IO.Directory]::Delete($env:CLASS_BANNER_DIRECTORY)")
+    else()
+      set(command rmdir -- "${dir}")
+    endif()
+    execute_process(COMMAND ${command} RESULT_VARIABLE status
+      OUTPUT_VARIABLE output ERROR_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(status EQUAL 0 AND NOT IS_DIRECTORY "${dir}")
+      set(${error_var} "" PARENT_SCOPE)
+    else()
+      set(${error_var} "${output} (${status})" PARENT_SCOPE)
+    endif()
+  endfunction()
+
   if(COMPONENT)
     set(suffix _${COMPONENT})
   endif()
@@ -27,8 +73,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "${manifest} does not exist: nothing was installed from this build tree, "
       "or it was uninstalled already.")
   endif()
-  file(STRINGS "${manifest}" files ENCODING UTF-8)
-  foreach(file IN LISTS files)
+  file(READ "${manifest}" files)
+  while(NOT files STREQUAL "")
+    next_line(files file)
+    if(file STREQUAL "")
+      continue()
+    endif()
     if(EXISTS "${file}" OR IS_SYMLINK "${file}")
       message(STATUS "Removing ${file}")
       file(REMOVE "${file}")
@@ -38,26 +88,44 @@ if(CMAKE_SCRIPT_MODE_FILE)
     else()
       message(STATUS "Already gone: ${file}")
     endif()
-  endforeach()
-  set(directories "")
+  endwhile()
+
+  # The record: the prefix, then the directories, a line each.  A parent
+  # empties only once its children are gone, so the directories are tried
+  # again while any of them goes.
+  set(pending "")
   if(EXISTS "${record}")
-    file(STRINGS "${record}" directories ENCODING UTF-8)
+    file(READ "${record}" pending)
+    next_line(pending prefix)
   endif()
-  # Deepest first: a directory sorts after its parent.
-  list(SORT directories)
-  list(REVERSE directories)
-  foreach(directory IN LISTS directories)
-    if(NOT IS_DIRECTORY "${directory}" OR IS_SYMLINK "${directory}")
-      continue()
+  set(progress TRUE)
+  while(progress)
+    set(progress FALSE)
+    set(kept "")
+    while(NOT pending STREQUAL "")
+      next_line(pending directory)
+      if(directory STREQUAL "" OR NOT IS_DIRECTORY "${directory}" OR IS_SYMLINK "${directory}")
+        continue()
+      endif()
+      remove_empty_directory("${directory}" error)
+      if(error STREQUAL "")
+        message(STATUS "Removing ${directory}")
+        set(progress TRUE)
+      else()
+        string(APPEND kept "${directory}\n")
+      endif()
+    endwhile()
+    set(pending "${kept}")
+  endwhile()
+  while(NOT kept STREQUAL "")
+    next_line(kept directory)
+    directory_entries(entries "${directory}")
+    if(entries STREQUAL "")
+      remove_empty_directory("${directory}" error)
+      message(FATAL_ERROR "could not remove the empty directory ${directory}: ${error}")
     endif()
-    file(GLOB entries LIST_DIRECTORIES true "${directory}/*" "${directory}/.*")
-    if(entries)
-      message(STATUS "Keeping ${directory}: it holds files that were not installed from here")
-    else()
-      message(STATUS "Removing ${directory}")
-      file(REMOVE_RECURSE "${directory}")
-    endif()
-  endforeach()
+    message(STATUS "Keeping ${directory}: it holds files that were not installed from here")
+  endwhile()
   file(REMOVE "${manifest}" "${record}")
   return()
 endif()
@@ -68,23 +136,33 @@ add_custom_target(uninstall
   VERBATIM)
 
 # The code below runs at install time; @DESTINATIONS@ and @BUILD_DIR@ are
-# filled in now.
+# filled in now, each in brackets, which take any path as it is.
 set(class_banner_record_code [==[
+  set(class_banner_record [=[@BUILD_DIR@]=])
   if(CMAKE_INSTALL_COMPONENT)
-    set(class_banner_record "@BUILD_DIR@/install_directories_${CMAKE_INSTALL_COMPONENT}.txt")
+    string(APPEND class_banner_record "/install_directories_${CMAKE_INSTALL_COMPONENT}.txt")
   else()
-    set(class_banner_record "@BUILD_DIR@/install_directories.txt")
-  endif()
-  # A second install over the first keeps what the first created.
-  set(class_banner_created "")
-  if(EXISTS "${class_banner_record}")
-    file(STRINGS "${class_banner_record}" class_banner_created ENCODING UTF-8)
+    string(APPEND class_banner_record "/install_directories.txt")
   endif()
   # Compared as strings below: normal, absolute, and without a trailing
   # slash, which cpack's prefix "/" would otherwise leave.
   set(class_banner_prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
   cmake_path(ABSOLUTE_PATH class_banner_prefix NORMALIZE)
   string(REGEX REPLACE "(.)/+$" "\\1" class_banner_prefix "${class_banner_prefix}")
+  # A second install into the same prefix keeps what the first created;
+  # one into another prefix starts anew, as the manifest does.  The
+  # directories, a line each, "\n" before the first.
+  set(class_banner_created "\n")
+  if(EXISTS "${class_banner_record}")
+    file(READ "${class_banner_record}" class_banner_content)
+    string(FIND "${class_banner_content}" "\n" class_banner_end)
+    if(class_banner_end GREATER 0)
+      string(SUBSTRING "${class_banner_content}" 0 ${class_banner_end} class_banner_recorded)
+      if(class_banner_recorded STREQUAL class_banner_prefix)
+        string(SUBSTRING "${class_banner_content}" ${class_banner_end} -1 class_banner_created)
+      endif()
+    endif()
+  endif()
   foreach(class_banner_dir IN ITEMS @DESTINATIONS@)
     if(IS_ABSOLUTE "${class_banner_dir}")
       set(class_banner_dir "$ENV{DESTDIR}${class_banner_dir}")
@@ -101,7 +179,10 @@ set(class_banner_record_code [==[
       if(NOT class_banner_inside OR class_banner_dir STREQUAL class_banner_prefix)
         break()
       endif()
-      list(APPEND class_banner_created "${class_banner_dir}")
+      string(FIND "${class_banner_created}" "\n${class_banner_dir}\n" class_banner_known)
+      if(class_banner_known EQUAL -1)
+        string(APPEND class_banner_created "${class_banner_dir}\n")
+      endif()
       cmake_path(GET class_banner_dir PARENT_PATH class_banner_parent)
       if(class_banner_parent STREQUAL class_banner_dir)
         break()
@@ -109,10 +190,7 @@ set(class_banner_record_code [==[
       set(class_banner_dir "${class_banner_parent}")
     endwhile()
   endforeach()
-  list(REMOVE_DUPLICATES class_banner_created)
-  list(SORT class_banner_created)
-  list(JOIN class_banner_created "\n" class_banner_content)
-  file(WRITE "${class_banner_record}" "${class_banner_content}\n")
+  file(WRITE "${class_banner_record}" "${class_banner_prefix}${class_banner_created}")
 ]==])
 
 # class_banner_install_directories(DIR...): record, at install time, which
@@ -121,7 +199,7 @@ function(class_banner_install_directories)
   set(BUILD_DIR ${PROJECT_BINARY_DIR})
   set(DESTINATIONS "")
   foreach(dir IN LISTS ARGN)
-    string(APPEND DESTINATIONS " [[${dir}]]")
+    string(APPEND DESTINATIONS " [=[${dir}]=]")
   endforeach()
   string(CONFIGURE "${class_banner_record_code}" code @ONLY)
   install(CODE "${code}")

@@ -1,6 +1,8 @@
 # Helpers for the package tests: run a command or stop, and check what an
 # archive holds: its entries' owners, modes, order and times.
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/DirectoryEntries.cmake)
+
 # run(COMMAND...): run it, and stop the test if it fails.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -101,7 +103,13 @@ endfunction()
 # EXPECTED, paths relative to DIR: the one check of what is installed, for
 # cmake --install, the archive and every package alike.
 function(check_installed_set what dir)
-  file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${dir}/*")
+  directory_entries(entries "${dir}" RECURSE)
+  set(found "")
+  foreach(entry IN LISTS entries)
+    if(NOT IS_DIRECTORY "${dir}/${entry}")
+      list(APPEND found "${entry}")
+    endif()
+  endforeach()
   check_same_set("${what} installs into ${dir}" found ${ARGN})
 endfunction()
 
@@ -141,7 +149,7 @@ endfunction()
 function(require_package file)
   if(NOT EXISTS "${file}")
     cmake_path(GET file PARENT_PATH dir)
-    file(GLOB made "${dir}/*")
+    directory_entries(made "${dir}")
     message(FATAL_ERROR "cpack did not make ${file}; it made: ${made}")
   endif()
 endfunction()
