@@ -41,14 +41,21 @@ else
     bounded() { "$@"; }
 fi
 banner() { bounded "${program[@]}" "$@"; }
-banner_in_env() { bounded env "$@" "${program[@]}"; }
+# env takes every word with a '=' before the program for a variable, and
+# so a program in a folder named 'E=mc2' for one more variable: env runs
+# bash, from the system's path, which runs the program.  bash adds PWD and
+# SHLVL to an empty environment, but `exec -c` leaves none.
+by_bash=("$BASH" -c 'exec "$@"' class-banner "${program[@]}")
+banner_in_env() { bounded env "$@" "${by_bash[@]}"; }
+banner_in_empty_env() { bounded "$BASH" -c 'exec -c "$@"' class-banner "${program[@]}"; }
 # stdbuf asks, through a preloaded library, for unbuffered output, which
 # the program's own buffer overrides: the failure must still show.
 banner_stdbuf() { bounded stdbuf -o0 "${program[@]}"; }
 # SIGPIPE at its default, or ignored, as some process managers and language
-# runtimes leave it for the programs they start.
-banner_sigpipe_default() { bounded env --default-signal=PIPE "${program[@]}"; }
-banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${program[@]}"; }
+# runtimes leave it for the programs they start.  bash passes both on:
+# it changes neither before it runs the program.
+banner_sigpipe_default() { bounded env --default-signal=PIPE "${by_bash[@]}"; }
+banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${by_bash[@]}"; }
 
 # check captures standard output, so a case that needs another one says so
 # inside its command.
@@ -189,7 +196,7 @@ stdin)
     kill "$!" 2>/dev/null
     ;;
 environment)
-    expect_banner 'empty environment'              banner_in_env -i
+    expect_banner 'empty environment'              banner_in_empty_env
     expect_banner 'C locale'                       banner_in_env LC_ALL=C
     expect_banner 'UTF-8 locale'                   banner_in_env LC_ALL=C.UTF-8 LANG=C.UTF-8
     expect_banner 'unknown locale'                 banner_in_env LC_ALL=tr_TR.UTF-8 LANG=xx_YY
