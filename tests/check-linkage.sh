@@ -30,8 +30,16 @@ headers=$("$objdump" -f -p -h "$program") || exit 1
 problems=()
 fail() { problems+=("$*"); }
 
-# Dynamic section entries, such as FLAGS, are printed in hexadecimal.
-dynamic_entry() { awk -v tag="$1" '$1 == tag { print $2 }' <<<"$headers"; }
+# The entries of the dynamic section, such as FLAGS, a line each, indented
+# under the section's own heading, their values in hexadecimal.  Only
+# there: other parts of objdump's output have lines that begin with the
+# same word (on MIPS, "FLAGS 1:" of the ABI flags).
+dynamic_entry() {
+    awk -v tag="$1" '
+        /^Dynamic Section:$/ { inside = 1; next }
+        inside && !/^[ \t]/ { inside = 0 }
+        inside && $1 == tag { print $2 }' <<<"$headers"
+}
 # The flags of a program header are on the line after its name.
 segment_flags() { awk -v type="$1" '$1 == type { getline; print $NF }' <<<"$headers"; }
 
