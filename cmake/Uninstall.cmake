@@ -25,7 +25,7 @@
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
-  include(${CMAKE_CURRENT_LIST_DIR}/DirectoryEntries.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/Directories.cmake)
 
   # next_line(TEXT_VAR LINE_VAR): take the first line off the text; a
   # CMake list would split a path at a ';' and join two at a '['.
@@ -40,29 +40,6 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(SUBSTRING "${${text_var}}" ${next_line_end} -1 ${text_var})
     endif()
   endmacro()
-
-  # remove_empty_directory(DIR ERROR_VAR): remove DIR if it is empty;
-  # otherwise leave it and set ERROR_VAR to why.  CMake's own removal of
-  # a directory is recursive, so the system's is used: rmdir, and on
-  # Windows .NET's Directory.Delete, which get the path whole (through the
-  # environment, so that no shell reads it).
-  function(remove_empty_directory dir error_var)
-    if(CMAKE_HOST_WIN32)
-      cmake_path(NATIVE_PATH dir native)
-      set(ENV{CLASS_BANNER_DIRECTORY} "${native}")
-      set(command powershell -NoProfile -NonInteractive -Command
-        "$ErrorActionPreference = 'Stop'; [System.IO.Directory]::Delete($env:CLASS_BANNER_DIRECTORY)")
-    else()
-      set(command rmdir -- "${dir}")
-    endif()
-    execute_process(COMMAND ${command} RESULT_VARIABLE status
-      OUTPUT_VARIABLE output ERROR_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(status EQUAL 0 AND NOT IS_DIRECTORY "${dir}")
-      set(${error_var} "" PARENT_SCOPE)
-    else()
-      set(${error_var} "${output} (${status})" PARENT_SCOPE)
-    endif()
-  endfunction()
 
   if(COMPONENT)
     set(suffix _${COMPONENT})

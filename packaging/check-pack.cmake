@@ -9,15 +9,19 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Directories.cmake)
+
 file(REMOVE_RECURSE "${WORK_DIR}" "${PACKAGES}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 # rpmbuild cannot work in a path with a blank in it, and cpack's RPM
-# generator refuses one; a link to the same folder from a path without
-# one serves them both.  It lies in a temporary folder, removed after.
+# generator refuses one; rpm reads a '%' in it as a macro.  A link to the
+# same folder from a path of plain characters serves them all.  It lies in
+# a temporary folder, removed after.
 set(package_dir "${WORK_DIR}")
 set(link_dir "")
-if(WORK_DIR MATCHES " ")
+string(REGEX REPLACE "[-A-Za-z0-9_./+]" "" unusual "${WORK_DIR}")
+if(NOT unusual STREQUAL "")
   execute_process(COMMAND mktemp -d OUTPUT_VARIABLE link_dir
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
   set(package_dir "${link_dir}/pack")
@@ -45,12 +49,16 @@ foreach(run IN ITEMS "-" ${EXTRA_PACKS})
   endif()
 endforeach()
 if(link_dir)
-  file(REMOVE_RECURSE "${link_dir}")
+  file(REMOVE "${package_dir}")
+  remove_empty_directory("${link_dir}" error)
+  if(error)
+    message(FATAL_ERROR "could not remove ${link_dir}, which held only a link: ${error}")
+  endif()
 endif()
 if(failed)
   message(FATAL_ERROR "${failed}")
 endif()
-file(GLOB made RELATIVE "${PACKAGES}" "${PACKAGES}/*")
+directory_entries(made "${PACKAGES}")
 if(NOT made)
   message(FATAL_ERROR "cpack made nothing in ${PACKAGES}")
 endif()

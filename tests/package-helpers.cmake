@@ -1,7 +1,7 @@
 # Helpers for the package tests: run a command or stop, and check what an
 # archive holds: its entries' owners, modes, order and times.
 
-include(${CMAKE_CURRENT_LIST_DIR}/../cmake/DirectoryEntries.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Directories.cmake)
 
 # run(COMMAND...): run it, and stop the test if it fails.
 function(run)
