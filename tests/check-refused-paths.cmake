@@ -1,0 +1,49 @@
+# Configuration refuses a build path that CMake or the generator cannot
+# take, at once, in one line that names the character and the path, and
+# leaves nothing half-made: no compiler checks, no build files.
+#
+# cmake -D SOURCE_DIR=... -D WORK_DIR=... -D GENERATOR=... -P check-refused-paths.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+
+# refused(FOLDER SAID): configuring in WORK_DIR/<n>/FOLDER fails, and says
+# that the build path SAID.
+set(index 0)
+function(refused folder said)
+  math(EXPR index "${index} + 1")
+  set(index ${index} PARENT_SCOPE)
+  set(build "${WORK_DIR}/${index}/${folder}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+    OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+  string(FIND "${output}" " The build path ${said}" at)
+  string(FIND "${output}" ": ${build}\n" named)
+  if(status EQUAL 0)
+    message(SEND_ERROR "configuration took the build path ${build}")
+  elseif(at EQUAL -1 OR named EQUAL -1)
+    message(SEND_ERROR "configuration in ${build} failed without saying why in one line:\n${output}")
+  else()
+    message(STATUS "refused: ${build}")
+  endif()
+  # The compiler checks leave a directory named for CMake's version.
+  foreach(made IN ITEMS Makefile build.ninja "CMakeFiles/${CMAKE_VERSION}")
+    if(EXISTS "${build}/${made}")
+      message(SEND_ERROR "the refused configuration in ${build} left ${made}")
+    endif()
+  endforeach()
+endfunction()
+
+refused("tea;milk" "holds ';'")
+refused("notes#1" "holds '#'")
+refused("a<b" "holds '<'")
+refused("a>b" "holds '>'")
+refused("say \"hi\"" "holds '\"'")
+refused("old [backup" "holds 1 '[' and 0 ']'")
+refused("old backup]" "holds 0 '[' and 1 ']'")
+if(GENERATOR MATCHES "Makefiles")
+  refused("10:30" "holds ':'")
+  refused("this|that" "holds '|'")
+endif()
