@@ -47,35 +47,28 @@ endfunction()
 foreach(name IN ITEMS "my äpps" "class-banner (1)" "old [backup]" "C & C++" "100%")
   message(STATUS "Into ${name}")
   # A prefix that other programs share: its bin/ and share/man/ are there
-  # already, and bin/ holds another program.
+  # already, and bin/ holds another program.  Installed twice, uninstalled
+  # once: nothing left but what was there.
   set(prefix "${WORK_DIR}/shared/${name}")
   file(MAKE_DIRECTORY "${prefix}/share/man")
   file(WRITE "${prefix}/bin/other-program" "")
   directory_entries(before "${prefix}" RECURSE)
-
-  # Installed twice, uninstalled once: nothing left but what was there.
   install("${prefix}")
   install("${prefix}")
   uninstall()
   expect_contents("${prefix}" ${before})
 
-  # A directory that the install created, and into which the user or
-  # another program has put a file since, stays with that file.
+  # A prefix of its own, where the install creates every directory.  A
+  # directory into which the user or another program has put a file
+  # since stays with that file.
+  set(prefix "${WORK_DIR}/own/${name}")
+  file(MAKE_DIRECTORY "${prefix}")
   install("${prefix}")
-  set(theirs share/doc/class-banner/notes.txt share/doc/other-program/README)
+  set(theirs bin/mine share/doc/class-banner/notes.txt share/doc/other-program/README)
   foreach(file IN LISTS theirs)
     file(WRITE "${prefix}/${file}" "")
   endforeach()
   uninstall()
-  expect_contents("${prefix}" ${before} ${theirs}
-    share/doc share/doc/class-banner share/doc/other-program)
-
-  # A prefix of its own: the install creates every directory, and the
-  # user's own file in bin/ keeps bin/.
-  set(prefix "${WORK_DIR}/own/${name}")
-  file(MAKE_DIRECTORY "${prefix}")
-  install("${prefix}")
-  file(WRITE "${prefix}/bin/mine" "")
-  uninstall()
-  expect_contents("${prefix}" bin bin/mine)
+  expect_contents("${prefix}" ${theirs}
+    bin share share/doc share/doc/class-banner share/doc/other-program)
 endforeach()
