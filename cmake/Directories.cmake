@@ -28,16 +28,20 @@ endfunction()
 # Windows .NET's Directory.Delete, which takes the path from the
 # environment, where no shell reads it.
 function(remove_empty_directory dir error_var)
+  # The path is given whole, never through a list, which a ';' would split.
   if(CMAKE_HOST_WIN32)
     cmake_path(NATIVE_PATH dir native)
     set(ENV{CLASS_BANNER_DIRECTORY} "${native}")
-    set(command powershell -NoProfile -NonInteractive -Command
-      "$ErrorActionPreference = 'Stop'; [System.IO.Directory]::Delete($env:CLASS_BANNER_DIRECTORY)")
+    # powershell -Command exits with 1 when its last statement fails.
+    execute_process(COMMAND powershell -NoProfile -NonInteractive -Command
+        "[System.IO.Directory]::Delete($env:CLASS_BANNER_DIRECTORY)"
+      RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
   else()
-    set(command rmdir -- "${dir}")
+    execute_process(COMMAND rmdir -- "${dir}"
+      RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output
+      OUTPUT_STRIP_TRAILING_WHITESPACE)
   endif()
-  execute_process(COMMAND ${command} RESULT_VARIABLE status
-    OUTPUT_VARIABLE output ERROR_VARIABLE output OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(status EQUAL 0 AND NOT IS_DIRECTORY "${dir}")
     set(${error_var} "" PARENT_SCOPE)
   else()
