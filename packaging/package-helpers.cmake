@@ -1,13 +1,8 @@
-# Helpers for the package tests: run a command or stop, and check what an
-# archive holds: its entries' owners, modes, order and times.
+# Helpers for the release layer's checks: what an archive or a package
+# holds, its entries' owners, modes, order and times, and the machine its
+# program is for.  They build on the core's (tests/helpers.cmake).
 
-# run(COMMAND...): run it, and stop the test if it fails.
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "failed (${status}): ${ARGN}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../tests/helpers.cmake)
 
 # check_checksum_file(ARCHIVE): ARCHIVE.sha256 holds ARCHIVE's SHA-256 and
 # name, as sha256sum writes them.
@@ -25,12 +20,10 @@ function(check_checksum_file archive)
   endif()
 endfunction()
 
-# check_entries(ARCHIVE EPOCH PATHS_VAR [PROGRAM]): every entry is owned
-# by 0/0; directories and the program (the entry whose path ends in
-# /PROGRAM, or any entry that is executable when none is named) are 0755
-# and other files
-# 0644; the entries come sorted by name; unpacked, every file carries the
-# time EPOCH.  Sets PATHS_VAR to the entries' paths.
+# check_entries(ARCHIVE EPOCH PATHS_VAR [PROGRAM]): the entries have the
+# owners and modes of check_modes_and_owners, and come sorted by name;
+# unpacked, every file carries the time EPOCH.  Sets PATHS_VAR to the
+# entries' paths.
 function(check_entries archive epoch paths_var)
   set(program "${ARGV3}")
   execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tvf "${archive}"
@@ -39,41 +32,10 @@ function(check_entries archive epoch paths_var)
     message(FATAL_ERROR "cannot list ${archive}")
   endif()
   message(STATUS "${archive} holds:\n${listing}")
-  string(REGEX REPLACE "\n$" "" listing "${listing}")
-  string(REPLACE "\n" ";" lines "${listing}")
-  set(paths "")
-  foreach(line IN LISTS lines)
-    # mode, links, owner, group, size, date and time (three words), path
-    if(NOT line MATCHES "^([-dlrwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ +[^ ]+ +[^ ]+ +[^ ]+ +(.+)$")
-      message(SEND_ERROR "cannot read this line of the listing: ${line}")
-      continue()
-    endif()
-    set(mode ${CMAKE_MATCH_1})
-    set(owner "${CMAKE_MATCH_2}/${CMAKE_MATCH_3}")
-    set(path "${CMAKE_MATCH_4}")
-    list(APPEND paths "${path}")
-    if(NOT owner MATCHES "^(0|root)/(0|root)$")
-      message(SEND_ERROR "${path} is owned by ${owner}, not 0/0")
-    endif()
-    string(LENGTH "/${program}" tail_length)
-    string(LENGTH "${path}" path_length)
-    math(EXPR tail_start "${path_length} - ${tail_length}")
-    set(tail "")
-    if(tail_start GREATER_EQUAL 0)
-      string(SUBSTRING "${path}" ${tail_start} -1 tail)
-    endif()
-    if(path MATCHES "/$")
-      expected_mode(want directory)
-    elseif((program AND tail STREQUAL "/${program}")
-        OR (NOT program AND mode MATCHES "x"))
-      expected_mode(want program)
-    else()
-      expected_mode(want file)
-    endif()
-    if(NOT mode STREQUAL want)
-      message(SEND_ERROR "${path} has the mode ${mode}, not ${want}")
-    endif()
-  endforeach()
+  # mode, links, owner, group, size, date and time (three words), path
+  check_modes_and_owners("${listing}"
+    "^([-dlrwxsStT]+) +[0-9]+ +([^ ]+) +([^ ]+) +[0-9]+ +[^ ]+ +[^ ]+ +[^ ]+ +(.+)$"
+    "${program}" paths)
   set(sorted ${paths})
   list(SORT sorted)
   if(NOT sorted STREQUAL paths)
@@ -97,31 +59,49 @@ function(check_entries archive epoch paths_var)
   set(${paths_var} "${paths}" PARENT_SCOPE)
 endfunction()
 
-# check_installed_set(WHAT DIR EXPECTED...): DIR holds exactly the files
-# EXPECTED, paths relative to DIR: the one check of what is installed, for
-# cmake --install, the archive and every package alike.
-function(check_installed_set what dir)
-  file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${dir}/*")
-  check_same_set("${what} installs into ${dir}" found ${ARGN})
-endfunction()
-
-# check_same_set(WHAT FOUND_VAR EXPECTED...): the list FOUND_VAR names
-# holds EXPECTED, in any order; otherwise say what is missing and what is
-# not expected.
-function(check_same_set what found_var)
-  set(found ${${found_var}})
-  set(expected ${ARGN})
-  list(SORT found)
-  list(SORT expected)
-  if(NOT found STREQUAL expected)
-    set(missing ${expected})
-    list(REMOVE_ITEM missing ${found})
-    set(extra ${found})
-    list(REMOVE_ITEM extra ${expected})
-    message(SEND_ERROR "${what} the wrong files: missing [${missing}], not expected [${extra}]")
-  else()
-    message(STATUS "${what} exactly: ${found}")
-  endif()
+# check_modes_and_owners(LISTING LINE_REGEX PROGRAM PATHS_VAR): each line
+# of LISTING, read with LINE_REGEX into mode, owner, group and path, is an
+# entry owned by 0/0 (or root/root), whatever the builder's user; whose
+# mode, whatever the builder's umask, is 0755 for a directory and the
+# program (the entry whose path ends in /PROGRAM, or any entry that is
+# executable when PROGRAM is empty), and 0644 for any other file.  The one
+# reader of the listings of tar and rpm alike.  Sets PATHS_VAR to the
+# paths, in the listing's order.
+function(check_modes_and_owners listing line_regex program paths_var)
+  string(REGEX MATCHALL "[^\n]+" lines "${listing}")
+  set(paths "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "${line_regex}")
+      message(SEND_ERROR "cannot read this line of the listing: ${line}")
+      continue()
+    endif()
+    set(mode ${CMAKE_MATCH_1})
+    set(owner "${CMAKE_MATCH_2}/${CMAKE_MATCH_3}")
+    set(path "${CMAKE_MATCH_4}")
+    list(APPEND paths "${path}")
+    if(NOT owner MATCHES "^(0|root)/(0|root)$")
+      message(SEND_ERROR "${path} is owned by ${owner}, not 0/0")
+    endif()
+    string(LENGTH "/${program}" tail_length)
+    string(LENGTH "${path}" path_length)
+    math(EXPR tail_start "${path_length} - ${tail_length}")
+    set(tail "")
+    if(tail_start GREATER_EQUAL 0)
+      string(SUBSTRING "${path}" ${tail_start} -1 tail)
+    endif()
+    if(mode MATCHES "^d" OR path MATCHES "/$")
+      expected_mode(want directory)
+    elseif((program AND tail STREQUAL "/${program}")
+        OR (NOT program AND mode MATCHES "x"))
+      expected_mode(want program)
+    else()
+      expected_mode(want file)
+    endif()
+    if(NOT mode STREQUAL want)
+      message(SEND_ERROR "${path} has the mode ${mode}, not ${want}")
+    endif()
+  endforeach()
+  set(${paths_var} "${paths}" PARENT_SCOPE)
 endfunction()
 
 # expected_mode(VAR KIND): the mode that every archive and package gives a
@@ -149,10 +129,10 @@ endfunction()
 # check_runs(WHAT EXPECTED_FILE COMMAND...): the program that COMMAND runs
 # passes the program tests' output cases, run by their driver
 # (check-output.sh, with BASH from the test's definitions).
-set(package_helpers_dir ${CMAKE_CURRENT_LIST_DIR})
+set(package_helpers_tests_dir ${CMAKE_CURRENT_LIST_DIR}/../tests)
 function(check_runs what expected_file)
   execute_process(
-    COMMAND "${BASH}" "${package_helpers_dir}/check-output.sh" output "${expected_file}" ${ARGN}
+    COMMAND "${BASH}" "${package_helpers_tests_dir}/check-output.sh" output "${expected_file}" ${ARGN}
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(SEND_ERROR "${what}: ${ARGN} did not print the banner as it should")
