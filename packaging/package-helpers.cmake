@@ -141,63 +141,64 @@ function(check_runs what expected_file)
   endif()
 endfunction()
 
-# elf_architecture(PROGRAM DEB_VAR RPM_VAR): the Debian names of the
-# machines that the ELF PROGRAM runs on, and its RPM name, from its
-# header's class, byte order, e_machine and, for 32-bit ARM, the float ABI
-# in e_flags: a soft-float program runs on armel and armhf systems alike.
-# Empty for another machine.  The one table of machines in the tree.
-function(elf_architecture program deb_var rpm_var)
-  #  e_machine  class  float ABI   Debian       RPM
-  set(machines
-    "003e 02 -    amd64        x86_64"
-    "0003 01 -    i386         i686"
-    "00b7 02 -    arm64        aarch64"
-    "0028 01 soft armel|armhf  armv5tel"
-    "0028 01 hard armhf        armv7hl"
-    "00f3 02 -    riscv64      riscv64"
-    "0015 02 -    ppc64el      ppc64le"
-    "0016 02 -    s390x        s390x")
+# check_elf_header(PROGRAM): the ELF PROGRAM is for the machine that the
+# target's file names (targets/): its e_machine (ELF_MACHINE, in decimal as
+# in elf.h), its class (ELF_CLASS: 32 or 64), its byte order
+# (ELF_BYTE_ORDER: little or big) and, for 32-bit ARM, its float ABI
+# (ELF_FLOAT_ABI: soft or hard), from the test's definitions.  The
+# packages' architectures are that file's too, so a program for another
+# machine, or one that two machines differing only in byte order would
+# both take, fails here rather than ship under the wrong name.
+function(check_elf_header program)
+  if(NOT ELF_MACHINE OR NOT ELF_CLASS OR NOT ELF_BYTE_ORDER)
+    message(FATAL_ERROR "the target's file names no ELF machine, class and byte order "
+      "(target_elf_machine, target_elf_class, target_elf_byte_order)")
+  endif()
   file(READ "${program}" magic LIMIT 4 HEX)
-  file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
-  file(READ "${program}" byte_order OFFSET 5 LIMIT 1 HEX)
-  file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
-  set(${deb_var} "" PARENT_SCOPE)
-  set(${rpm_var} "" PARENT_SCOPE)
   if(NOT magic STREQUAL "7f454c46")
     message(SEND_ERROR "${program} is not an ELF file")
     return()
   endif()
-  # Little-endian (1) or big-endian (2): the table reads the big-endian way.
-  if(byte_order STREQUAL "01")
+  file(READ "${program}" class OFFSET 4 LIMIT 1 HEX)
+  file(READ "${program}" byte_order OFFSET 5 LIMIT 1 HEX)
+  file(READ "${program}" machine OFFSET 18 LIMIT 2 HEX)
+  # EI_CLASS and EI_DATA: 1 is 32-bit and little-endian, 2 is 64-bit and
+  # big-endian.
+  set(class_01 32)
+  set(class_02 64)
+  set(byte_order_01 little)
+  set(byte_order_02 big)
+  set(found_class "${class_${class}}")
+  set(found_byte_order "${byte_order_${byte_order}}")
+  if(found_byte_order STREQUAL "little")
     string(REGEX REPLACE "^(..)(..)$" "\\2\\1" machine "${machine}")
   endif()
-  set(float -)
-  if(machine STREQUAL "0028")
-    # e_flags of a 32-bit ELF file; EF_ARM_ABI_FLOAT_HARD is 0x400.
+  math(EXPR found_machine "0x${machine}")
+  set(found_float "")
+  if(found_machine EQUAL 40)
+    # EM_ARM: e_flags of a 32-bit ELF file; EF_ARM_ABI_FLOAT_HARD is 0x400.
     file(READ "${program}" flags OFFSET 36 LIMIT 4 HEX)
-    if(byte_order STREQUAL "01")
+    if(found_byte_order STREQUAL "little")
       string(SUBSTRING "${flags}" 2 2 second_byte)
     else()
       string(SUBSTRING "${flags}" 4 2 second_byte)
     endif()
     math(EXPR hard "0x${second_byte} & 0x04")
     if(hard)
-      set(float hard)
+      set(found_float hard)
     else()
-      set(float soft)
+      set(found_float soft)
     endif()
   endif()
-  foreach(row IN LISTS machines)
-    string(REGEX MATCHALL "[^ ]+" row "${row}")
-    list(GET row 0 row_machine)
-    list(GET row 1 row_class)
-    list(GET row 2 row_float)
-    if(row_machine STREQUAL machine AND row_class STREQUAL class AND row_float STREQUAL float)
-      list(GET row 3 debian)
-      string(REPLACE "|" ";" debian "${debian}")
-      list(GET row 4 rpm)
-      set(${deb_var} "${debian}" PARENT_SCOPE)
-      set(${rpm_var} ${rpm} PARENT_SCOPE)
-    endif()
-  endforeach()
+  set(found "machine ${found_machine}, ${found_class}-bit, ${found_byte_order}-endian")
+  set(want "machine ${ELF_MACHINE}, ${ELF_CLASS}-bit, ${ELF_BYTE_ORDER}-endian")
+  if(found_float OR ELF_FLOAT_ABI)
+    string(APPEND found ", ${found_float}-float")
+    string(APPEND want ", ${ELF_FLOAT_ABI}-float")
+  endif()
+  if(NOT found STREQUAL want)
+    message(SEND_ERROR "${program} is for ELF ${found}; the target's file says ${want}")
+  else()
+    message(STATUS "${program} is for ELF ${found}, as the target's file says")
+  endif()
 endfunction()

@@ -1,13 +1,14 @@
 # The Debian package that cpack made (see check-pack.cmake): its name and
-# control fields, an architecture that agrees with the program's ELF
-# machine, exactly the installed files and Debian's own, entries owned by
-# 0/0 with ordinary modes and the commit's time, a checksum file, and a
-# program that runs from the unpacked package (under the emulator, when
-# cross-built).
+# control fields, a program for the ELF machine that the target's file
+# names beside the package's architecture, exactly the installed files and
+# Debian's own, entries owned by 0/0 with ordinary modes and the commit's
+# time, a checksum file, and a program that runs from the unpacked package
+# (under the emulator, when cross-built).
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
 #       -D "FILES=bin/class-banner;..." -D EPOCH=... -D EXPECTED=banner.out
-#       -D "EMULATOR=..." -D DPKG_DEB=... -P check-deb.cmake
+#       -D "EMULATOR=..." -D DPKG_DEB=... -D ELF_MACHINE=... -D ELF_CLASS=...
+#       -D ELF_BYTE_ORDER=... [-D ELF_FLOAT_ABI=...] -P check-deb.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -62,10 +63,7 @@ endwhile()
 run("${DPKG_DEB}" --extract "${deb}" "${WORK_DIR}/unpacked")
 list(GET FILES 0 program)
 set(unpacked_program "${WORK_DIR}/unpacked/usr/${program}")
-elf_architecture("${unpacked_program}" deb_arch rpm_arch)
-if(NOT ARCH IN_LIST deb_arch)
-  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${deb_arch}'")
-endif()
+check_elf_header("${unpacked_program}")
 
 check_installed_set("the Debian package" "${WORK_DIR}/unpacked/usr" ${FILES})
 

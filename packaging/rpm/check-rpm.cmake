@@ -1,6 +1,6 @@
 # The RPM package that cpack made (see check-pack.cmake): its name, license,
-# architecture (agreeing with the program's ELF machine), summary and changelog,
-# no requirement beyond rpm's own features for a static program, no relocation,
+# architecture (the target's, for a program of the ELF machine that the
+# target's file names), summary and changelog, no requirement beyond rpm's own features for a static program, no relocation,
 # its files' owners and modes; installed with rpm into a scratch
 # root in the build tree, exactly the installed files, and a program there
 # that prints the banner (under the emulator, when cross-built); erased,
@@ -8,7 +8,8 @@
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
 #       -D LICENSE=... -D SUMMARY=... -D STATIC=ON|OFF -D "FILES=bin/class-banner;..."
-#       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -P check-rpm.cmake
+#       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -D ELF_MACHINE=...
+#       -D ELF_CLASS=... -D ELF_BYTE_ORDER=... [-D ELF_FLOAT_ABI=...] -P check-rpm.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -76,10 +77,7 @@ run(${rpm} --initdb)
 # needs; --ignorearch: a cross-built package is for another machine.
 run(${rpm} --install --nodeps --ignorearch "${package}")
 check_installed_set("the RPM package" "${root}/usr" ${FILES})
-elf_architecture("${root}/usr/${program}" deb_arch rpm_arch)
-if(NOT rpm_arch STREQUAL ARCH)
-  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${rpm_arch}'")
-endif()
+check_elf_header("${root}/usr/${program}")
 check_runs("the installed program" "${EXPECTED}" ${EMULATOR} "${root}/usr/${program}")
 
 run(${rpm} --erase ${PACKAGE})
