@@ -30,8 +30,12 @@ headers=$("$objdump" -f -p -h "$program") || exit 1
 problems=()
 fail() { problems+=("$*"); }
 
-# Dynamic section entries, such as FLAGS, are printed in hexadecimal.
-dynamic_entry() { awk -v tag="$1" '$1 == tag { print $2 }' <<<"$headers"; }
+# Dynamic section entries, such as FLAGS, are printed in hexadecimal, in
+# their section alone: MIPS programs have more "FLAGS" lines after it.
+dynamic_entry() {
+    awk -v tag="$1" '/^Dynamic Section:/ { dynamic = 1; next } /^$/ { dynamic = 0 }
+        dynamic && $1 == tag { print $2 }' <<<"$headers"
+}
 # The flags of a program header are on the line after its name.
 segment_flags() { awk -v type="$1" '$1 == type { getline; print $NF }' <<<"$headers"; }
 
