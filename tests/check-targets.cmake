@@ -11,12 +11,10 @@
 
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
+
 set(targets_dir "${SOURCE_DIR}/targets")
-# file(GLOB) reads [, * and ? in the folder's own path as a pattern.
-set(pattern "${targets_dir}")
-foreach(special IN ITEMS "[" "*" "?")
-  string(REPLACE "${special}" "[${special}]" pattern "${pattern}")
-endforeach()
+glob_folder(pattern "${targets_dir}")
 file(GLOB target_files LIST_DIRECTORIES false RELATIVE "${targets_dir}" "${pattern}/*.cmake")
 set(targets "")
 foreach(file IN LISTS target_files)

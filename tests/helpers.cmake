@@ -10,11 +10,22 @@ function(run)
   endif()
 endfunction()
 
+# glob_folder(VAR DIR): DIR as file(GLOB) reads it literally, for a
+# pattern under it: a folder's own name may hold [, * or ?, which GLOB
+# would read as a pattern.
+function(glob_folder var dir)
+  string(REPLACE "[" "[[]" dir "${dir}")
+  string(REPLACE "*" "[*]" dir "${dir}")
+  string(REPLACE "?" "[?]" dir "${dir}")
+  set(${var} "${dir}" PARENT_SCOPE)
+endfunction()
+
 # check_installed_set(WHAT DIR EXPECTED...): DIR holds exactly the files
 # EXPECTED, paths relative to DIR: the one check of what is installed, for
 # cmake --install, the archive and every package alike.
 function(check_installed_set what dir)
-  file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${dir}/*")
+  glob_folder(pattern "${dir}")
+  file(GLOB_RECURSE found LIST_DIRECTORIES FALSE RELATIVE "${dir}" "${pattern}/*")
   check_same_set("${what} installs into ${dir}" found ${ARGN})
 endfunction()
 
