@@ -1,9 +1,9 @@
 # The Debian package that cpack made (see check-pack.cmake): its name and
-# control fields, a program for the ELF machine that the target's file
-# names beside the package's architecture, exactly the installed files and
-# Debian's own, entries owned by 0/0 with ordinary modes and the commit's
-# time, a checksum file, and a program that runs from the unpacked package
-# (under the emulator, when cross-built).
+# control fields, an architecture that agrees with the program's ELF
+# machine, exactly the installed files and Debian's own, entries owned by
+# 0/0 with ordinary modes and the commit's time, a checksum file, and a
+# program that runs from the unpacked package (under the emulator, when
+# cross-built).
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
 #       -D "FILES=bin/class-banner;..." -D EPOCH=... -D EXPECTED=banner.out

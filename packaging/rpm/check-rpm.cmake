@@ -1,6 +1,6 @@
 # The RPM package that cpack made (see check-pack.cmake): its name, license,
-# architecture (the target's, for a program of the ELF machine that the
-# target's file names), summary and changelog, no requirement beyond rpm's own features for a static program, no relocation,
+# architecture (agreeing with the program's ELF machine), summary and changelog,
+# no requirement beyond rpm's own features for a static program, no relocation,
 # its files' owners and modes; installed with rpm into a scratch
 # root in the build tree, exactly the installed files, and a program there
 # that prints the banner (under the emulator, when cross-built); erased,
