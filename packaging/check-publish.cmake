@@ -10,7 +10,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/../tests/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(name class-banner)
 set(version 2.0.0)

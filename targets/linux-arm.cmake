@@ -4,9 +4,15 @@
 # soft-float code runs on hard-float (armhf) systems just as well as on
 # armel ones: one program, a Debian package for each.
 
-set(target_debian_packages g++-arm-linux-gnueabi musl-dev:armel qemu-user)
-set(target_deb_architectures armhf armel)
+set(target_debian_architecture armel)
+set(target_debian_packages g++-arm-linux-gnueabi musl-dev:${target_debian_architecture} qemu-user)
+set(target_deb_architectures armhf ${target_debian_architecture})
 set(target_rpm_architecture "")
+
+set(target_elf_machine 40) # EM_ARM
+set(target_elf_class 32)
+set(target_elf_byte_order little)
+set(target_elf_float_abi soft)
 
 set(musl_processor arm)
 set(musl_triple arm-linux-musleabi)

@@ -1,9 +1,14 @@
 # Linux on 64-bit little-endian POWER, POWER8 and later: a static PIE with
 # musl, proven under qemu on a POWER8 and a POWER9.
 
-set(target_debian_packages g++-powerpc64le-linux-gnu musl-dev:ppc64el qemu-user)
-set(target_deb_architectures ppc64el)
+set(target_debian_architecture ppc64el)
+set(target_debian_packages g++-powerpc64le-linux-gnu musl-dev:${target_debian_architecture} qemu-user)
+set(target_deb_architectures ${target_debian_architecture})
 set(target_rpm_architecture ppc64le)
+
+set(target_elf_machine 21) # EM_PPC64
+set(target_elf_class 64)
+set(target_elf_byte_order little)
 
 set(musl_processor ppc64le)
 set(musl_triple powerpc64le-linux-musl)

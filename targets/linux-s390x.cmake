@@ -6,9 +6,14 @@
 # given, and as a user-mode emulator it accepts only its own: the suite runs
 # on its "qemu" model, and once more on "max".
 
-set(target_debian_packages g++-s390x-linux-gnu musl-dev:s390x qemu-user)
-set(target_deb_architectures s390x)
+set(target_debian_architecture s390x)
+set(target_debian_packages g++-s390x-linux-gnu musl-dev:${target_debian_architecture} qemu-user)
+set(target_deb_architectures ${target_debian_architecture})
 set(target_rpm_architecture s390x)
+
+set(target_elf_machine 22) # EM_S390
+set(target_elf_class 64)
+set(target_elf_byte_order big)
 
 set(musl_processor s390x)
 set(musl_triple s390x-linux-musl)

@@ -2,9 +2,14 @@
 # on, proven natively and under qemu on its qemu64 processor, which has only
 # what every x86-64 processor has.
 
+set(target_debian_architecture amd64)
 set(target_debian_packages musl-dev qemu-user)
-set(target_deb_architectures amd64)
+set(target_deb_architectures ${target_debian_architecture})
 set(target_rpm_architecture x86_64)
+
+set(target_elf_machine 62) # EM_X86_64
+set(target_elf_class 64)
+set(target_elf_byte_order little)
 
 set(musl_processor x86_64)
 set(musl_triple x86_64-linux-musl)

@@ -9,7 +9,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # install(PREFIX): installs into the prefix, as the uninstall target's own

@@ -10,7 +10,7 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../package-helpers.cmake)
 
 # installed(VAR): whether dpkg has the package installed, or any trace of it.
 function(installed var)

@@ -7,11 +7,12 @@
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
 #       -D "FILES=bin/class-banner;..." -D EPOCH=... -D EXPECTED=banner.out
-#       -D "EMULATOR=..." -D DPKG_DEB=... -P check-deb.cmake
+#       -D "EMULATOR=..." -D DPKG_DEB=... -D ELF_MACHINE=... -D ELF_CLASS=...
+#       -D ELF_BYTE_ORDER=... [-D ELF_FLOAT_ABI=...] -P check-deb.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -62,10 +63,7 @@ endwhile()
 run("${DPKG_DEB}" --extract "${deb}" "${WORK_DIR}/unpacked")
 list(GET FILES 0 program)
 set(unpacked_program "${WORK_DIR}/unpacked/usr/${program}")
-elf_architecture("${unpacked_program}" deb_arch rpm_arch)
-if(NOT ARCH IN_LIST deb_arch)
-  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${deb_arch}'")
-endif()
+check_elf_header("${unpacked_program}")
 
 check_installed_set("the Debian package" "${WORK_DIR}/unpacked/usr" ${FILES})
 

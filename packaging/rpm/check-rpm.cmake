@@ -8,11 +8,12 @@
 #
 # cmake -D PACKAGES=... -D WORK_DIR=... -D PACKAGE=... -D VERSION=... -D ARCH=...
 #       -D LICENSE=... -D SUMMARY=... -D STATIC=ON|OFF -D "FILES=bin/class-banner;..."
-#       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -P check-rpm.cmake
+#       -D EXPECTED=banner.out -D "EMULATOR=..." -D RPM=... -D ELF_MACHINE=...
+#       -D ELF_CLASS=... -D ELF_BYTE_ORDER=... [-D ELF_FLOAT_ABI=...] -P check-rpm.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
@@ -66,39 +67,17 @@ endif()
 # whatever the umask of the builder.
 list(GET FILES 0 program)
 execute_process(COMMAND ${rpm} --query --package "${package}"
-    "--queryformat=[%{FILEMODES:perms} %{FILEUSERNAME}:%{FILEGROUPNAME} %{FILENAMES}\n]"
+    "--queryformat=[%{FILEMODES:perms} %{FILEUSERNAME} %{FILEGROUPNAME} %{FILENAMES}\n]"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 message(STATUS "files:\n${listing}")
-string(REGEX MATCHALL "[^\n]+" listing "${listing}")
-foreach(line IN LISTS listing)
-  if(NOT line MATCHES "^([^ ]+) ([^ ]+) (.+)$")
-    message(SEND_ERROR "cannot read this line of the file list: ${line}")
-    continue()
-  endif()
-  set(mode ${CMAKE_MATCH_1})
-  set(owner ${CMAKE_MATCH_2})
-  set(path ${CMAKE_MATCH_3})
-  if(mode MATCHES "^d")
-    expected_mode(want directory)
-  elseif(path STREQUAL "/usr/${program}")
-    expected_mode(want program)
-  else()
-    expected_mode(want file)
-  endif()
-  if(NOT mode STREQUAL want OR NOT owner STREQUAL "root:root")
-    message(SEND_ERROR "${path} is ${mode} ${owner}, not ${want} root:root")
-  endif()
-endforeach()
+check_modes_and_owners("${listing}" "^([^ ]+) ([^ ]+) ([^ ]+) (.+)$" "${program}" paths)
 
 run(${rpm} --initdb)
 # --nodeps: the scratch root has no packages to satisfy a dynamic build's
 # needs; --ignorearch: a cross-built package is for another machine.
 run(${rpm} --install --nodeps --ignorearch "${package}")
 check_installed_set("the RPM package" "${root}/usr" ${FILES})
-elf_architecture("${root}/usr/${program}" deb_arch rpm_arch)
-if(NOT rpm_arch STREQUAL ARCH)
-  message(SEND_ERROR "the package is for ${ARCH}, and its program is for '${rpm_arch}'")
-endif()
+check_elf_header("${root}/usr/${program}")
 check_runs("the installed program" "${EXPECTED}" ${EMULATOR} "${root}/usr/${program}")
 
 run(${rpm} --erase ${PACKAGE})

@@ -27,6 +27,13 @@
 #       library only, and GCC 12's ARM driver, unlike its x86-64 and ARM64
 #       ones, still asks for a program interpreter under -static-pie.
 
+# A script (cmake -P) that includes a target's file wants its facts, the
+# target_* variables above the include, and may run before musl is
+# installed: it gets them and nothing more.
+if(CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
+
 set(musl_include /usr/include/${musl_triple})
 set(musl_lib /usr/lib/${musl_triple})
 if(NOT EXISTS ${musl_lib}/rcrt1.o OR NOT EXISTS ${musl_include}/stdio.h)
