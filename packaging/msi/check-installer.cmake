@@ -100,9 +100,9 @@ if(EMULATOR_PERSIST)
   run(${EMULATOR_PERSIST})
 endif()
 if(EMULATOR_CHECK)
-  # 77: the check does not apply here, and says why.
+  # Where it does not apply, the check says why, and succeeds.
   execute_process(COMMAND ${EMULATOR_CHECK} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 AND NOT status EQUAL 77)
+  if(NOT status EQUAL 0)
     message(FATAL_ERROR "wine's server for ${prefix} is not in the build tree")
   endif()
 endif()

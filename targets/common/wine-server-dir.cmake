@@ -15,8 +15,10 @@
 #
 # prepare: write the file, before wine first starts, and whenever it is
 #     missing or names another directory (the build tree was moved).
-# check: wine's server has its directory there (exit 1 if not), or the
-#     test is skipped (exit 77) when /run/user/<uid> takes precedence.
+# check: wine's server has its directory there (an error if not).  Where
+#     /run/user/<uid> takes precedence, the check does not apply: it says
+#     so on a line that begins with "Skipped: ", and succeeds, because
+#     CMake before 3.29 cannot choose the exit status of a script.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -35,10 +37,14 @@ if(MODE STREQUAL "prepare")
   # wine ignores and rewrites a file of any other mode.
   file(CHMOD "${name_file}" PERMISSIONS OWNER_READ)
 elseif(MODE STREQUAL "check")
-  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT uid MATCHES "^[0-9]+$")
+    message(FATAL_ERROR "id -u failed (${status}): ${uid}")
+  endif()
   if(IS_DIRECTORY "/run/user/${uid}")
-    message("/run/user/${uid} exists, so Debian's wine keeps its server there")
-    cmake_language(EXIT 77)
+    message("Skipped: /run/user/${uid} exists, so Debian's wine keeps its server there")
+    return()
   endif()
   file(GLOB servers LIST_DIRECTORIES true "${SERVER_DIR}/server-*")
   if(NOT servers)
