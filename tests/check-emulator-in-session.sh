@@ -4,17 +4,22 @@
 # wine keeps its server there instead, so the check does not apply.  It must
 # succeed and say so on a line that begins with "Skipped: ", not fail.
 #
-# The session directory is made in a user and mount namespace of its own,
-# on an empty /run, so the host and every other wine on it are left alone.
-# Exits 77 (skipped) where no such namespace can be made.
+# The session directory is made in a mount namespace of its own (for an
+# ordinary user, in a user namespace too), on an empty /run, so the host and
+# every other wine on it are left alone.  Exits 77 (skipped) where no such
+# namespace can be made: the kernel gives no user namespace to a process in
+# a chroot.
 #
 # usage: check-emulator-in-session.sh CHECK_COMMAND...
 
 set -euo pipefail
 
-namespace=(unshare --user --map-root-user --mount)
+namespace=(unshare --mount)
+if [[ $(id -u) != 0 ]]; then
+  namespace=(unshare --user --map-root-user --mount)
+fi
 if ! "${namespace[@]}" mount -t tmpfs tmpfs /run 2>/dev/null; then
-  echo "unshare cannot make a user and mount namespace with a /run of its own here"
+  echo "${namespace[*]} cannot make a namespace with a /run of its own here"
   exit 77
 fi
 status=0
