@@ -34,7 +34,7 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
       WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_environment} ${WINE_PROGRAM})
     set(wine_server_dir_script
-      -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir}
+      -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir} -D WINESERVER=${WINESERVER_PROGRAM}
       -P ${CMAKE_CURRENT_LIST_DIR}/common/wine-server-dir.cmake)
     # Before wine first starts: where its server is to keep its directory.
     set(CLASS_BANNER_TEST_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})
@@ -43,12 +43,13 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(CLASS_BANNER_TEST_EMULATOR_SETTLE ${wine_environment} ${WINESERVER_PROGRAM} --wait)
     # Then one server serves every test, and stays until the last has
     # ended: a wine that starts while the server of the one before is still
-    # on its way out may lose its connection to it.
-    # The server goes into the background at once, but would keep the
-    # output of whoever started it open for as long as it runs.
-    set(CLASS_BANNER_TEST_EMULATOR_PERSIST ${wine_environment}
-      sh -c [[exec "$@" --persistent </dev/null >/dev/null 2>&1]] sh ${WINESERVER_PROGRAM})
-    set(CLASS_BANNER_TEST_EMULATOR_STOP ${wine_environment} ${WINESERVER_PROGRAM} --kill)
+    # on its way out may lose its connection to it.  Starting and stopping
+    # it succeed when it already runs, or is already gone, so that
+    # ctest --repeat can run them again.
+    set(CLASS_BANNER_TEST_EMULATOR_PERSIST
+      ${wine_environment} ${CMAKE_COMMAND} -D MODE=persist ${wine_server_dir_script})
+    set(CLASS_BANNER_TEST_EMULATOR_STOP
+      ${wine_environment} ${CMAKE_COMMAND} -D MODE=stop ${wine_server_dir_script})
     # And check that its server did keep its directory in the build tree.
     set(CLASS_BANNER_TEST_EMULATOR_CHECK ${CMAKE_COMMAND} -D MODE=check ${wine_server_dir_script})
   endif()

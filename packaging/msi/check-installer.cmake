@@ -16,6 +16,23 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../package-helpers.cmake)
+
+# The toolchain's wine commands, with a prefix of its own for these runs,
+# whose server keeps its directory in WORK_DIR too.
+set(prefix "${WORK_DIR}/wineprefix")
+foreach(command IN ITEMS EMULATOR EMULATOR_PREPARE EMULATOR_SETTLE EMULATOR_PERSIST
+    EMULATOR_STOP EMULATOR_CHECK)
+  list(TRANSFORM ${command} REPLACE "^(WINEPREFIX|PREFIX)=.*" "\\1=${prefix}"
+    OUTPUT_VARIABLE ${command})
+  list(TRANSFORM ${command} REPLACE "^SERVER_DIR=.*" "SERVER_DIR=${WORK_DIR}/wineserver"
+    OUTPUT_VARIABLE ${command})
+endforeach()
+
+# A server that an interrupted run left behind would lose its prefix
+# under it; stop it first.
+if(EMULATOR_STOP)
+  run(${EMULATOR_STOP})
+endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 
 # The release's installer, which cpack made beside the archive with its
@@ -44,18 +61,6 @@ check_checksum_file("${newer_msi}")
 # The files that cpack staged for it: the build's installed files.
 file(GLOB staging LIST_DIRECTORIES true "${WORK_DIR}/newer/_CPack_Packages/*/External/${newer_package}")
 
-# The toolchain's wine commands, with a prefix of its own for these runs,
-# whose server keeps its directory in WORK_DIR too.
-set(prefix "${WORK_DIR}/wineprefix")
-foreach(command IN ITEMS EMULATOR EMULATOR_PREPARE EMULATOR_SETTLE EMULATOR_PERSIST
-    EMULATOR_STOP EMULATOR_CHECK)
-  list(TRANSFORM ${command} REPLACE "^WINEPREFIX=.*" "WINEPREFIX=${prefix}"
-    OUTPUT_VARIABLE ${command})
-  list(TRANSFORM ${command} REPLACE "^PREFIX=.*" "PREFIX=${prefix}"
-    OUTPUT_VARIABLE ${command})
-  list(TRANSFORM ${command} REPLACE "^SERVER_DIR=.*" "SERVER_DIR=${WORK_DIR}/wineserver"
-    OUTPUT_VARIABLE ${command})
-endforeach()
 set(wine_command ${EMULATOR})
 if(NOT wine_command MATCHES "(^|;)WINEPREFIX=")
   message(FATAL_ERROR "the emulator command sets no WINEPREFIX: ${EMULATOR}")
@@ -100,9 +105,9 @@ if(EMULATOR_PERSIST)
   run(${EMULATOR_PERSIST})
 endif()
 if(EMULATOR_CHECK)
-  # 77: the check does not apply here, and says why.
+  # Where it does not apply, the check says why, and succeeds.
   execute_process(COMMAND ${EMULATOR_CHECK} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0 AND NOT status EQUAL 77)
+  if(NOT status EQUAL 0)
     message(FATAL_ERROR "wine's server for ${prefix} is not in the build tree")
   endif()
 endif()

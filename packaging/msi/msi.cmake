@@ -34,20 +34,24 @@ add_package_test(installer msi/check-installer.cmake DEFINES BANNER=${expected_o
   BINDIR=${CMAKE_INSTALL_BINDIR} DOCDIR=${CMAKE_INSTALL_DOCDIR}
   PRODUCT=${PROJECT_NAME} PACKAGE=${CLASS_BANNER_PACKAGE_FILE_NAME} VERSION=${PROJECT_VERSION}
   )
-# The installer's wine server, if the test stopped before it could.
+# The installer's wine server, if the test stopped before it could; the
+# toolchain's command succeeds when there is none left to stop, as when the
+# test stopped it itself.
 if(CLASS_BANNER_TEST_EMULATOR_STOP)
-  list(TRANSFORM CLASS_BANNER_TEST_EMULATOR_STOP REPLACE "^WINEPREFIX=.*"
-    "WINEPREFIX=${CMAKE_CURRENT_BINARY_DIR}/installer/wineprefix" OUTPUT_VARIABLE stop_command)
-  # Nothing to stop, and wineserver says so with a failure, when the test
-  # stopped its server itself.
-  add_test(NAME installer-stop-emulator
-    COMMAND sh -c [["$@" 2>/dev/null || true]] sh ${stop_command})
+  set(installer_work_dir ${CMAKE_CURRENT_BINARY_DIR}/installer)
+  list(TRANSFORM CLASS_BANNER_TEST_EMULATOR_STOP REPLACE "^(WINEPREFIX|PREFIX)=.*"
+    "\\1=${installer_work_dir}/wineprefix" OUTPUT_VARIABLE stop_command)
+  list(TRANSFORM stop_command REPLACE "^SERVER_DIR=.*"
+    "SERVER_DIR=${installer_work_dir}/wineserver")
+  add_test(NAME installer-stop-emulator COMMAND ${stop_command})
   set_tests_properties(installer PROPERTIES FIXTURES_REQUIRED installer-emulator)
   set_tests_properties(installer-stop-emulator PROPERTIES
     FIXTURES_CLEANUP installer-emulator LABELS package)
 endif()
 # A new prefix takes wine ten seconds or so, each msiexec one or two.
-set_tests_properties(installer PROPERTIES TIMEOUT 600)
+# It stages the build tree's install, as cpack does, which writes the
+# build tree's install record.
+set_tests_properties(installer PROPERTIES TIMEOUT 600 RESOURCE_LOCK ${install_record_lock})
 list(APPEND tests_running_program installer)
 if(NOT installer_tools_found)
   missing_tool("wixl, msibuild or faketime was not found" "wixl, msitools, faketime" installer)

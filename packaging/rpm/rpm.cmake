@@ -89,7 +89,7 @@ if(RPM_PROGRAM AND NOT uid STREQUAL "0")
   execute_process(COMMAND unshare --user --map-root-user true
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
   if(NOT status EQUAL 0)
-    missing_tool("as user ${uid}, without a user namespace (as in a chroot), rpm cannot install into a scratch root; build as root"
-      "util-linux, or root" rpm)
+    cannot_run("as user ${uid}, without a user namespace (as in a chroot), rpm cannot install into a scratch root"
+      "Build as root, or where this user may make a user namespace (see BUILDING.md)" rpm)
   endif()
 endif()
