@@ -31,7 +31,25 @@ set(notices_dir ${PROJECT_BINARY_DIR}/notices)
 set(notices_map ${notices_dir}/class-banner.map)
 file(MAKE_DIRECTORY ${notices_dir})
 # The map names what the linker took, and changes nothing in the program.
-target_link_options(class-banner PRIVATE LINKER:-Map=${notices_map})
+# ld writes its headings in the builder's language, and write-notices.cmake
+# reads them: the link runs in C.UTF-8 with LANGUAGE unset, whoever builds,
+# after any launcher the builder gave.  ld puts the program's name in place
+# of a '%' in the map's, so the map is named relative to the directory the
+# link runs in (the build tree's top with Ninja, the target's directory
+# with Makefiles), where no path that someone chose can bring one.
+get_target_property(link_launcher class-banner CXX_LINKER_LAUNCHER)
+if(NOT link_launcher)
+  set(link_launcher "")
+endif()
+set_property(TARGET class-banner PROPERTY CXX_LINKER_LAUNCHER
+  ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 --unset=LANGUAGE ${link_launcher})
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  set(link_dir ${CMAKE_BINARY_DIR})
+else()
+  get_target_property(link_dir class-banner BINARY_DIR)
+endif()
+cmake_path(RELATIVE_PATH notices_map BASE_DIRECTORY ${link_dir} OUTPUT_VARIABLE link_map)
+target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 
 set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs static-built-using
   rpm-provides components)
@@ -100,3 +118,14 @@ add_test(NAME notices-missing-copyright
     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
     -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
 set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
+
+# The notices do not depend on the builder's language (see the script).
+set(notices_written ${notices_outputs})
+list(TRANSFORM notices_written REPLACE ".*/" "")
+add_test(NAME notices-locale
+  COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}
+    "-DOUTPUTS=${notices_written}" -D GENERATOR=${CMAKE_GENERATOR} -D CONFIG=$<CONFIG>
+    "-DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}" -D LINKER=${CMAKE_LINKER}
+    -P ${CMAKE_CURRENT_LIST_DIR}/check-notices-locale.cmake)
+set_tests_properties(notices-locale PROPERTIES LABELS package)

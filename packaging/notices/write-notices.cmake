@@ -106,6 +106,18 @@ list(REMOVE_DUPLICATES linked_files)
 if(NOT linked_files)
   message(FATAL_ERROR "${MAP} names no linked file: is it GNU ld's map of the program?")
 endif()
+# The headings above are words, which ld translates unless it links in C
+# (notices.cmake); the memory map's lines, "address size archive(member)",
+# are not.  An archive whose members placed code there and that the list
+# above lacks would leave its members out of the notices unseen.
+file(STRINGS "${MAP}" placed REGEX "0x[0-9a-f]+ +0x[0-9a-f]+ +/[^(]+\\.a\\([^)]+\\)$")
+foreach(line IN LISTS placed)
+  if(line MATCHES "0x[0-9a-f]+ +0x[0-9a-f]+ +(/[^(]+)\\(" AND NOT CMAKE_MATCH_1 IN_LIST linked_files)
+    message(FATAL_ERROR "${MAP} places code of ${CMAKE_MATCH_1} in the program, and its "
+      "list of the archive members taken, which begins \"Archive member included\", "
+      "does not name it: was the map written in another language than C?")
+  endif()
+endforeach()
 
 cmake_path(NORMAL_PATH BINARY_DIR OUTPUT_VARIABLE binary_dir)
 set(toolchain_files "")
