@@ -85,11 +85,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 # At pack time: Debian's own files go into the package (at-pack.cmake),
-# and the package's members are made reproducible (normalize.cmake).
+# and dpkg-deb writes the fields of the code linked into the program and
+# packs the package again, reproducibly (normalize.cmake).
 list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize.cmake)
-find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
-set(CPACK_CLASS_BANNER_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM_PROGRAM}")
+find_program(DPKG_DEB_PROGRAM dpkg-deb)
+set(CPACK_CLASS_BANNER_DPKG_DEB "${DPKG_DEB_PROGRAM}")
 
 if(NOT BUILD_TESTING)
   return()
@@ -99,11 +100,16 @@ endif()
 set(debian_files ${installed_files}
   ${CMAKE_INSTALL_DOCDIR}/changelog.Debian.gz ${CMAKE_INSTALL_DOCDIR}/copyright
   ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides/${PROJECT_NAME})
-find_program(DPKG_DEB_PROGRAM dpkg-deb)
 find_program(LINTIAN_PROGRAM lintian)
 find_program(MAN_PROGRAM man)
 find_program(UNSHARE_PROGRAM unshare)
 find_program(MOUNT_PROGRAM mount)
+# Their part of the notices test (../notices/notices.cmake).
+set(deb_files ${deb_architectures})
+list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
+list(JOIN deb_files "|" deb_files)
+list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)

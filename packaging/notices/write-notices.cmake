@@ -19,12 +19,10 @@
 #   copyright               with COPYRIGHT_HEAD, the program's own DEP-5
 #                           copyright file, those paragraphs appended: the
 #                           Debian package's copyright file;
-#   static-built-using      the value of the Debian package's
-#                           Static-Built-Using field;
-#   rpm-provides            one `bundled(<source>) = <version>` a line;
-#   components              one line per component, for the tests:
-#                           source, source version, binary package,
-#                           copyright file.
+#   components              one line per component, for the formats'
+#                           own fields and for the tests (components.cmake
+#                           reads it): source, source version, binary
+#                           package, copyright file, upstream version.
 #
 # The linked files are toolchain paths such as /usr/lib/<triple>/libc.a,
 # the same on every machine with the same packages; the build tree's own
@@ -191,8 +189,6 @@ set(notices "")
 set(paragraphs "")
 set(license_names "")
 set(license_blocks "")
-set(built_using "")
-set(provides "")
 set(summary "")
 foreach(source IN LISTS components)
   set(copyright_file "${copyright_${source}}")
@@ -225,9 +221,6 @@ foreach(source IN LISTS components)
   endif()
   string(APPEND summary "\n${about}\n")
   string(APPEND notices "\n\n======== ${source}: ${copyright_file}\n\n${text}")
-
-  string(APPEND built_using ", ${source} (= ${source_version_${source}})")
-  string(APPEND provides "bundled(${source}) = ${upstream_${source}}\n")
 
   # DEP-5: a machine-readable copyright file gives its paragraphs, its
   # patterns under the source's name, less its header and Debian's own
@@ -291,7 +284,6 @@ foreach(source IN LISTS components)
       "License: ${license}\n${license_text}\nComment:\n${comment_text}\n")
   endif()
 endforeach()
-string(REGEX REPLACE "^, " "" built_using "${built_using}")
 
 string(CONCAT notices
   "Besides its own code, which is under the license in LICENSE, the program\n"
@@ -325,11 +317,10 @@ if(DEFINED COPYRIGHT_HEAD)
   string(REGEX REPLACE "\n+$" "" head "${head}")
   write(copyright "${head}\n\n${paragraphs}")
 endif()
-write(static-built-using "${built_using}\n")
-write(rpm-provides "${provides}")
 set(table "")
 foreach(source IN LISTS components)
   string(APPEND table
-    "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\n")
+    "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\t"
+    "${upstream_${source}}\n")
 endforeach()
 write(components "${table}")
