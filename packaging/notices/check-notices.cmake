@@ -14,8 +14,9 @@
 #
 # A format's part, included here, has what this script found: `sources`,
 # the Debian source packages whose code is in the program, sorted, with
-# version_<source> (exact), upstream_<source> and copyright_<source>
-# (its copyright file); and check_notices(WHAT FILE).
+# version_<source> (exact), upstream_<source> and name_<source>
+# (upstream's version and name) and copyright_<source> (its copyright
+# file); and check_notices(WHAT FILE).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -62,6 +63,7 @@ foreach(file IN LISTS toolchain_files)
     list(APPEND sources ${this_source})
     set(version_${this_source} ${this_source_version})
     set(upstream_${this_source} ${this_upstream})
+    set(name_${this_source} "${this_name}")
     set(copyright_${this_source} "${this_copyright}")
   endif()
   message(STATUS "in the program: ${shown}, from ${package} (source ${this_source})")
@@ -88,6 +90,11 @@ function(check_notices what file)
         "and the program holds code of ${source}")
     else()
       message(STATUS "${what}: THIRD-PARTY-NOTICES holds ${copyright_${source}}")
+    endif()
+    string(FIND "${notices}" "\n${name_${source}} ${upstream_${source}}, from " at)
+    if(at LESS 0)
+      message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES does not name ${source}'s code by "
+        "upstream's name and version, ${name_${source}} ${upstream_${source}}")
     endif()
   endforeach()
   foreach(dir IN ITEMS "${BUILD_DIR}" "${SOURCE_DIR}")

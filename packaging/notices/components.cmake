@@ -8,7 +8,8 @@
 #   PREFIX_version_SOURCE    the source's exact Debian version;
 #   PREFIX_package_SOURCE    the binary package that provided the code;
 #   PREFIX_copyright_SOURCE  that package's copyright file;
-#   PREFIX_upstream_SOURCE   the upstream version (no epoch, no revision).
+#   PREFIX_upstream_SOURCE   the upstream version (no epoch, no revision);
+#   PREFIX_name_SOURCE       the component's name upstream (GCC, musl).
 function(notices_components dir prefix)
   if(NOT EXISTS "${dir}/components")
     message(FATAL_ERROR "${dir}/components is missing: build the project "
@@ -19,13 +20,13 @@ function(notices_components dir prefix)
   foreach(line IN LISTS lines)
     string(REPLACE "\t" ";" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 5)
+    if(NOT count EQUAL 6)
       message(FATAL_ERROR "${dir}/components: cannot read the line '${line}'")
     endif()
     list(GET fields 0 source)
     list(APPEND sources ${source})
     set(i 1)
-    foreach(name IN ITEMS version package copyright upstream)
+    foreach(name IN ITEMS version package copyright upstream name)
       list(GET fields ${i} value)
       set(${prefix}_${name}_${source} "${value}" PARENT_SCOPE)
       math(EXPR i "${i} + 1")

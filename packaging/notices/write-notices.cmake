@@ -22,7 +22,8 @@
 #   components              one line per component, for the formats'
 #                           own fields and for the tests (components.cmake
 #                           reads it): source, source version, binary
-#                           package, copyright file, upstream version.
+#                           package, copyright file, upstream version,
+#                           upstream name.
 #
 # The linked files are toolchain paths such as /usr/lib/<triple>/libc.a,
 # the same on every machine with the same packages; the build tree's own
@@ -143,6 +144,7 @@ foreach(file IN LISTS toolchain_files)
     list(APPEND components ${source})
     set(source_version_${source} ${this_source_version})
     set(upstream_${source} ${this_upstream})
+    set(name_${source} "${this_name}")
     set(package_${source} ${package})
     set(copyright_${source} "${this_copyright}")
     set(files_${source} "")
@@ -207,7 +209,8 @@ foreach(source IN LISTS components)
   string(APPEND text "\n")
   encode(text)
   list(JOIN files_${source} "\n  " linked)
-  set(about "${source} ${source_version_${source}}, from Debian's ${package}:\n  ${linked}")
+  string(CONCAT about "${name_${source}} ${upstream_${source}}, from Debian's ${package} "
+    "(source ${source} ${source_version_${source}}):\n  ${linked}")
   # GCC's runtime ships under the GPL with the GCC Runtime Library
   # Exception, which lets the program be conveyed on the program's own
   # terms, with no notice; it is named all the same, so nobody has to
@@ -321,6 +324,6 @@ set(table "")
 foreach(source IN LISTS components)
   string(APPEND table
     "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\t"
-    "${upstream_${source}}\n")
+    "${upstream_${source}}\t${name_${source}}\n")
 endforeach()
 write(components "${table}")

@@ -1,6 +1,7 @@
 # Read by cpack before each generator packs (see cpack-project.cmake): the
-# RPM package provides bundled(<source>) = <upstream version> for each
-# source of code linked into the program, from what the notices found
+# RPM package provides bundled(<name>) = <version> for each component of
+# code linked into the program, as upstream names it, from what the
+# notices found
 # (../notices/components.cmake).
 
 if(CPACK_GENERATOR STREQUAL "RPM")
@@ -8,7 +9,7 @@ if(CPACK_GENERATOR STREQUAL "RPM")
   notices_components("${CPACK_CLASS_BANNER_NOTICES_DIR}" linked)
   set(provides "")
   foreach(source IN LISTS linked)
-    list(APPEND provides "bundled(${source}) = ${linked_upstream_${source}}")
+    list(APPEND provides "bundled(${linked_name_${source}}) = ${linked_upstream_${source}}")
   endforeach()
   list(JOIN provides ", " CPACK_RPM_PACKAGE_PROVIDES)
 endif()

@@ -1,6 +1,6 @@
 # The RPM package's part of the notices test
-# (../notices/check-notices.cmake): it provides bundled(<source>) =
-# <upstream version> for each source whose code is in the program (written
+# (../notices/check-notices.cmake): it provides bundled(<name>) =
+# <version>, upstream's, for each source whose code is in the program (written
 # by at-pack.cmake), lists LICENSE and THIRD-PARTY-NOTICES as its license
 # files, and carries THIRD-PARTY-NOTICES.  Needs RPM_FILE and RPM.
 
@@ -12,7 +12,7 @@ execute_process(COMMAND ${rpm_query} --provides
 string(REGEX MATCHALL "bundled\\([^\n]*" provides "${provides}")
 set(expected_provides "")
 foreach(source IN LISTS sources)
-  list(APPEND expected_provides "bundled(${source}) = ${upstream_${source}}")
+  list(APPEND expected_provides "bundled(${name_${source}}) = ${upstream_${source}}")
 endforeach()
 check_same_set("${RPM_FILE} provides" provides ${expected_provides})
 
