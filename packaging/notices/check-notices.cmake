@@ -8,7 +8,7 @@
 # (its part of this test, in its folder).
 #
 # cmake -D MAP=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=...
-#       -D PACKAGES=... -D DOCDIR=share/doc/<name>
+#       -D PACKAGES=... -D DOCDIR=share/doc/<name> -D NOTICES_DIR=<the build's>
 #       -D "CHECKS=<format's part>|..." [the definitions that those need]
 #       -P check-notices.cmake
 #
@@ -16,12 +16,14 @@
 # the Debian source packages whose code is in the program, sorted, with
 # version_<source> (exact), upstream_<source> and name_<source>
 # (upstream's version and name) and copyright_<source> (its copyright
-# file); and check_notices(WHAT FILE).
+# file); check_notices(WHAT FILE); and notices_components(), for what the
+# build's notices found (NOTICES_DIR).
 
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../../tests/package-helpers.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/dpkg.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/components.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 

@@ -9,7 +9,11 @@
 #   PREFIX_package_SOURCE    the binary package that provided the code;
 #   PREFIX_copyright_SOURCE  that package's copyright file;
 #   PREFIX_upstream_SOURCE   the upstream version (no epoch, no revision);
-#   PREFIX_name_SOURCE       the component's name upstream (GCC, musl).
+#   PREFIX_name_SOURCE       the component's name upstream (GCC, musl);
+#   PREFIX_spdx_SOURCE       the licenses of its code in the program, an
+#                            SPDX expression (MIT AND BSD-2-Clause);
+#   PREFIX_dep5_SOURCE       the same as DEP-5 names them (MIT and
+#                            BSD-2-clause).
 function(notices_components dir prefix)
   if(NOT EXISTS "${dir}/components")
     message(FATAL_ERROR "${dir}/components is missing: build the project "
@@ -20,13 +24,13 @@ function(notices_components dir prefix)
   foreach(line IN LISTS lines)
     string(REPLACE "\t" ";" fields "${line}")
     list(LENGTH fields count)
-    if(NOT count EQUAL 6)
+    if(NOT count EQUAL 8)
       message(FATAL_ERROR "${dir}/components: cannot read the line '${line}'")
     endif()
     list(GET fields 0 source)
     list(APPEND sources ${source})
     set(i 1)
-    foreach(name IN ITEMS version package copyright upstream name)
+    foreach(name IN ITEMS version package copyright upstream name spdx dep5)
       list(GET fields ${i} value)
       set(${prefix}_${name}_${source} "${value}" PARENT_SCOPE)
       math(EXPR i "${i} + 1")

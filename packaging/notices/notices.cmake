@@ -93,7 +93,8 @@ endif()
 # format's packages and checks them.  "|"-separated: each item of DEFINES
 # is one definition.
 list(JOIN notices_checks "|" checks)
-list(APPEND notices_facts MAP=${notices_map} DOCDIR=${CMAKE_INSTALL_DOCDIR} "CHECKS=${checks}")
+list(APPEND notices_facts MAP=${notices_map} NOTICES_DIR=${notices_dir}
+  DOCDIR=${CMAKE_INSTALL_DOCDIR} "CHECKS=${checks}")
 add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
 
 # A release whose toolchain lacks a copyright file is stopped, and makes

@@ -23,7 +23,9 @@
 #                           own fields and for the tests (components.cmake
 #                           reads it): source, source version, binary
 #                           package, copyright file, upstream version,
-#                           upstream name.
+#                           upstream name, the licenses of its code in the
+#                           program as an SPDX expression, and as DEP-5
+#                           names them.
 #
 # The linked files are toolchain paths such as /usr/lib/<triple>/libc.a,
 # the same on every machine with the same packages; the build tree's own
@@ -119,6 +121,7 @@ foreach(line IN LISTS placed)
 endforeach()
 
 cmake_path(NORMAL_PATH BINARY_DIR OUTPUT_VARIABLE binary_dir)
+set(triple "")
 set(toolchain_files "")
 foreach(file IN LISTS linked_files)
   cmake_path(IS_RELATIVE file relative)
@@ -151,6 +154,20 @@ foreach(file IN LISTS toolchain_files)
   elseif(NOT package STREQUAL "${package_${source}}")
     message(FATAL_ERROR "Two packages of the source ${source}, ${package_${source}} and "
       "${package}, provide code linked into the program: give each its notice first.")
+  endif()
+  # The linked files' names without their extension, and the triple of
+  # the toolchain's library folder, for the licenses (see below).
+  if(DEFINED "members_${file}")
+    foreach(member IN LISTS members_${file})
+      string(REGEX REPLACE "\\.[^.]*$" "" stem "${member}")
+      list(APPEND stems_${source} "${stem}")
+    endforeach()
+  else()
+    cmake_path(GET shown STEM LAST_ONLY stem)
+    list(APPEND stems_${source} "${stem}")
+  endif()
+  if(NOT triple AND shown MATCHES "^/usr/lib/([^/]+-[^/]+)/")
+    set(triple "${CMAKE_MATCH_1}")
   endif()
   if(DEFINED "members_${file}")
     # The members, a few to a line, under their archive.
@@ -186,6 +203,62 @@ function(indent var text)
   string(REGEX REPLACE "\n [ \t]*(\n|$)" "\n .\\1" text "${text}")
   set(${var} " ${text}" PARENT_SCOPE)
 endfunction()
+
+# applies(VAR LICENSE PATTERN...): whether the code in the program of the
+# component being written is under a DEP-5 paragraph's LICENSE, by the
+# paragraph's Files PATTERNs: "*" covers all that no other paragraph
+# names; a pattern covers a linked file of the same name less its
+# extension (memcpy.lo, from src/string/arm/memcpy.S), if its folders name
+# no processor or the toolchain's (the triple's first word begins with
+# it).  Whole folders (crt/*) are not told apart: musl's and MinGW-w64's
+# are in the public domain, which no license names.
+function(applies var license)
+  set(${var} FALSE PARENT_SCOPE)
+  foreach(pattern IN LISTS ARGN)
+    if(pattern STREQUAL "*")
+      set(${var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    cmake_path(GET pattern FILENAME file_name)
+    if(file_name STREQUAL "*")
+      continue()
+    endif()
+    set(processor "")
+    if(pattern MATCHES "^src/[^/]+/([^/*]+)/")
+      set(processor "${CMAKE_MATCH_1}")
+    elseif(pattern MATCHES "^arch/([^/*]+)/")
+      set(processor "${CMAKE_MATCH_1}")
+    endif()
+    if(processor)
+      string(FIND "${triple}" "${processor}" at)
+      if(NOT at EQUAL 0)
+        continue()
+      endif()
+    endif()
+    string(REGEX REPLACE "\\.[^.]*$" "" stem "${file_name}")
+    string(REGEX REPLACE "([][+.?^$(){}|\\])" "\\\\\\1" stem "${stem}")
+    string(REPLACE "*" "[^/]*" stem "${stem}")
+    foreach(linked IN LISTS stems_${source})
+      if(linked MATCHES "^${stem}$")
+        set(${var} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The SPDX names of the licenses that Debian's copyright files name; the
+# public domain is no license.  A license not here stops the build, so
+# that no package's license metadata leaves it out.
+set(spdx_names
+  "Expat" "MIT"
+  "MIT" "MIT"
+  "BSD-2-clause" "BSD-2-Clause"
+  "BSD-3-clause" "BSD-3-Clause"
+  "ISC" "ISC"
+  "ZPL-2.1" "ZPL-2.1"
+  "GPL-3+ with GCC-exception-3.1" "GPL-3.0-or-later WITH GCC-exception-3.1"
+  "public-domain" "")
 
 set(notices "")
 set(paragraphs "")
@@ -245,6 +318,12 @@ foreach(source IN LISTS components)
         string(SUBSTRING "${block}" ${files_length} -1 rest)
         string(REGEX REPLACE "^Files:" "" files_field "${files_field}")
         string(REGEX MATCHALL "[^ \t\n]+" patterns "${files_field}")
+        if(rest MATCHES "\nLicense: *([^\n]*[^ \n])")
+          applies(applying "${CMAKE_MATCH_1}" ${patterns})
+          if(applying)
+            list(APPEND licenses_${source} "${CMAKE_MATCH_1}")
+          endif()
+        endif()
         list(TRANSFORM patterns PREPEND "${source}/")
         list(JOIN patterns "\n       " patterns)
         set(block "Files: ${patterns}${rest}")
@@ -281,6 +360,7 @@ foreach(source IN LISTS components)
     else()
       set(license "${source}")
     endif()
+    list(APPEND licenses_${source} "${license}")
     indent(comment_text "${comment}")
     indent(license_text "${text}")
     string(APPEND paragraphs "\nFiles: ${source}/*\nCopyright: ${holder}\n"
@@ -322,8 +402,36 @@ if(DEFINED COPYRIGHT_HEAD)
 endif()
 set(table "")
 foreach(source IN LISTS components)
+  set(dep5 ${licenses_${source}})
+  list(REMOVE_DUPLICATES dep5)
+  set(spdx "")
+  foreach(license IN LISTS dep5)
+    set(pairs ${spdx_names})
+    set(known FALSE)
+    while(pairs)
+      list(POP_FRONT pairs debian_name spdx_name)
+      if(debian_name STREQUAL license)
+        set(known TRUE)
+        break()
+      endif()
+    endwhile()
+    if(NOT known)
+      message(FATAL_ERROR "${copyright_${source}} names the license '${license}' for code "
+        "in the program, and write-notices.cmake knows no SPDX name for it: add it.")
+    endif()
+    if(spdx_name)
+      list(APPEND spdx "${spdx_name}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES spdx)
+  list(JOIN spdx " AND " spdx)
+  list(JOIN dep5 " and " dep5)
+  set(spdx_${source} "${spdx}")
+  set(dep5_${source} "${dep5}")
+endforeach()
+foreach(source IN LISTS components)
   string(APPEND table
     "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\t"
-    "${upstream_${source}}\t${name_${source}}\n")
+    "${upstream_${source}}\t${name_${source}}\t${spdx_${source}}\t${dep5_${source}}\n")
 endforeach()
 write(components "${table}")

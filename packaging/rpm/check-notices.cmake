@@ -2,7 +2,9 @@
 # (../notices/check-notices.cmake): it provides bundled(<name>) =
 # <version>, upstream's, for each source whose code is in the program (written
 # by at-pack.cmake), lists LICENSE and THIRD-PARTY-NOTICES as its license
-# files, and carries THIRD-PARTY-NOTICES.  Needs RPM_FILE and RPM.
+# files, and carries THIRD-PARTY-NOTICES; its License names every license
+# that the notices found for the code in the program, and the notices' list
+# of components is the one that the map shows here.  Needs RPM_FILE and RPM.
 
 set(rpm "${PACKAGES}/${RPM_FILE}")
 require_package("${rpm}")
@@ -15,6 +17,22 @@ foreach(source IN LISTS sources)
   list(APPEND expected_provides "bundled(${name_${source}}) = ${upstream_${source}}")
 endforeach()
 check_same_set("${RPM_FILE} provides" provides ${expected_provides})
+
+notices_components("${NOTICES_DIR}" found)
+check_same_set("the notices' components are" found ${sources})
+execute_process(COMMAND ${rpm_query} --queryformat=%{LICENSE}
+  OUTPUT_VARIABLE license COMMAND_ERROR_IS_FATAL ANY)
+string(REPLACE " AND " ";" license_terms "${license}")
+foreach(source IN LISTS found)
+  string(REPLACE " AND " ";" terms "${found_spdx_${source}}")
+  foreach(term IN LISTS terms)
+    if(NOT term IN_LIST license_terms)
+      message(SEND_ERROR "${RPM_FILE}: the License '${license}' leaves out ${term}, "
+        "a license of ${source}'s code in the program")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "${RPM_FILE}: License: ${license}")
 
 execute_process(COMMAND ${rpm_query} --licensefiles
   OUTPUT_VARIABLE licenses COMMAND_ERROR_IS_FATAL ANY)
