@@ -110,6 +110,20 @@ list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.
 list(JOIN deb_files "|" deb_files)
 list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
 list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
+# The package carries no override for a field that the releases' lintian
+# knows: Debian 12's knows no Static-Built-Using (normalize.cmake) yet, and
+# warns unknown-field, which only its test is told to leave out.
+set(lintian_options "")
+if(LINTIAN_PROGRAM)
+  cmake_path(GET LINTIAN_PROGRAM PARENT_PATH lintian_dir)
+  set(lintian_fields ${lintian_dir}/../share/lintian/data/fields/binary-fields)
+  if(EXISTS ${lintian_fields})
+    file(STRINGS ${lintian_fields} known REGEX "^Static-Built-Using$")
+    if(NOT known)
+      set(lintian_options --suppress-tags unknown-field)
+    endif()
+  endif()
+endif()
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -134,7 +148,7 @@ foreach(arch IN LISTS deb_architectures)
   # lintian cannot unpack into a path with letters beyond ASCII.
   add_test(NAME lintian:${arch}
     COMMAND ${BASH_PROGRAM} -c [[tmp=$(mktemp -d) || exit; trap 'rm -rf "$tmp"' EXIT; TMPDIR=$tmp "$@"]]
-      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${deb_file})
+      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${lintian_options} ${deb_file})
   set_tests_properties(lintian:${arch} PROPERTIES LABELS package)
   if(NOT LINTIAN_PROGRAM)
     missing_tool("lintian was not found" lintian lintian:${arch})
