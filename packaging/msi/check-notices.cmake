@@ -4,9 +4,13 @@
 
 set(msi "${PACKAGES}/${MSI}")
 require_package("${msi}")
-run("${MSIEXTRACT}" --directory "${WORK_DIR}/msi" "${msi}")
-file(GLOB_RECURSE msi_notices "${WORK_DIR}/msi/*/THIRD-PARTY-NOTICES")
+# msiextract names each file that it writes, relative to its directory;
+# the build path is not globbed, since it may hold a pattern's characters.
+execute_process(COMMAND "${MSIEXTRACT}" --directory "${WORK_DIR}/msi" "${msi}"
+  OUTPUT_VARIABLE extracted COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX MATCH "(^|\n)([^\n]*/)?THIRD-PARTY-NOTICES(\n|$)" msi_notices "${extracted}")
+string(STRIP "${msi_notices}" msi_notices)
 if(NOT msi_notices)
-  set(msi_notices "${WORK_DIR}/msi/THIRD-PARTY-NOTICES")
+  set(msi_notices THIRD-PARTY-NOTICES)
 endif()
-check_notices("${MSI}" "${msi_notices}")
+check_notices("${MSI}" "${WORK_DIR}/msi/${msi_notices}")
