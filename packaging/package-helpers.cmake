@@ -51,6 +51,11 @@ function(check_entries archive epoch paths_var)
     message(FATAL_ERROR "cannot unpack ${archive}")
   endif()
   foreach(path IN LISTS paths)
+    # The top entry that dpkg-deb writes, "./", is the unpacking folder
+    # itself, whose time cmake -E tar leaves as it is.
+    if(path STREQUAL "./")
+      continue()
+    endif()
     file(TIMESTAMP "${unpacked}/${path}" time "%s" UTC)
     if(NOT time STREQUAL epoch)
       message(SEND_ERROR "${path} carries the time ${time}, not ${epoch}")

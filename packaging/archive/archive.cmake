@@ -18,4 +18,12 @@ list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize.cmake)
 if(BUILD_TESTING)
   add_package_test(package-contents archive/check-package-contents.cmake
     DEFINES LINK=${link_kind} C_LIBRARY=${c_library})
+  # Its part of the notices test (../notices/notices.cmake).
+  if(WIN32)
+    set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.zip)
+  else()
+    set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.tar.gz)
+  endif()
+  list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+  list(APPEND notices_facts ARCHIVE=${archive_file})
 endif()

@@ -85,11 +85,12 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 # At pack time: Debian's own files go into the package (at-pack.cmake),
-# and the package's members are made reproducible (normalize.cmake).
+# and dpkg-deb writes the fields of the code linked into the program and
+# packs the package again, reproducibly (normalize.cmake).
 list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/normalize.cmake)
-find_program(STRIP_NONDETERMINISM_PROGRAM strip-nondeterminism)
-set(CPACK_CLASS_BANNER_STRIP_NONDETERMINISM "${STRIP_NONDETERMINISM_PROGRAM}")
+find_program(DPKG_DEB_PROGRAM dpkg-deb)
+set(CPACK_CLASS_BANNER_DPKG_DEB "${DPKG_DEB_PROGRAM}")
 
 if(NOT BUILD_TESTING)
   return()
@@ -99,11 +100,30 @@ endif()
 set(debian_files ${installed_files}
   ${CMAKE_INSTALL_DOCDIR}/changelog.Debian.gz ${CMAKE_INSTALL_DOCDIR}/copyright
   ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides/${PROJECT_NAME})
-find_program(DPKG_DEB_PROGRAM dpkg-deb)
 find_program(LINTIAN_PROGRAM lintian)
 find_program(MAN_PROGRAM man)
 find_program(UNSHARE_PROGRAM unshare)
 find_program(MOUNT_PROGRAM mount)
+# Their part of the notices test (../notices/notices.cmake).
+set(deb_files ${deb_architectures})
+list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
+list(JOIN deb_files "|" deb_files)
+list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
+# The package carries no override for a field that the releases' lintian
+# knows: Debian 12's knows no Static-Built-Using (normalize.cmake) yet, and
+# warns unknown-field, which only its test is told to leave out.
+set(lintian_options "")
+if(LINTIAN_PROGRAM)
+  cmake_path(GET LINTIAN_PROGRAM PARENT_PATH lintian_dir)
+  set(lintian_fields ${lintian_dir}/../share/lintian/data/fields/binary-fields)
+  if(EXISTS ${lintian_fields})
+    file(STRINGS ${lintian_fields} known REGEX "^Static-Built-Using$")
+    if(NOT known)
+      set(lintian_options --suppress-tags unknown-field)
+    endif()
+  endif()
+endif()
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
   OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -128,7 +148,7 @@ foreach(arch IN LISTS deb_architectures)
   # lintian cannot unpack into a path with letters beyond ASCII.
   add_test(NAME lintian:${arch}
     COMMAND ${BASH_PROGRAM} -c [[tmp=$(mktemp -d) || exit; trap 'rm -rf "$tmp"' EXIT; TMPDIR=$tmp "$@"]]
-      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${deb_file})
+      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${lintian_options} ${deb_file})
   set_tests_properties(lintian:${arch} PROPERTIES LABELS package)
   if(NOT LINTIAN_PROGRAM)
     missing_tool("lintian was not found" lintian lintian:${arch})

@@ -28,6 +28,13 @@ list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
 if(NOT BUILD_TESTING)
   return()
 endif()
+# Its part of the notices test (../notices/notices.cmake).
+if(installer_tools_found)
+  find_program(MSIEXTRACT_PROGRAM msiextract)
+  list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+  list(APPEND notices_facts MSI=${CLASS_BANNER_PACKAGE_FILE_NAME}.msi
+    MSIEXTRACT=${MSIEXTRACT_PROGRAM})
+endif()
 # Tried under wine in a prefix of its own: install, PATH, upgrade and
 # uninstall.
 add_package_test(installer msi/check-installer.cmake DEFINES BANNER=${expected_output}

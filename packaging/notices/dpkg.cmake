@@ -57,8 +57,12 @@ endfunction()
 # dpkg_source(PACKAGE PREFIX): sets PREFIX_source and PREFIX_source_version,
 # the source package that PACKAGE was built from and its exact version, as
 # Debian's Built-Using fields name them; PREFIX_upstream, the upstream
-# version of PACKAGE (no epoch, no Debian revision); and PREFIX_copyright,
-# its copyright file under COPYRIGHT_ROOT (/usr/share/doc unless set).
+# version of PACKAGE (no epoch, no Debian revision); PREFIX_copyright,
+# its copyright file under COPYRIGHT_ROOT (/usr/share/doc unless set); and
+# PREFIX_name, the component's name upstream: the copyright file's
+# Upstream-Name, or GCC for a file that gives GCC's runtime exception
+# (Debian names GCC's sources gcc-14, gcc-14-cross, gcc-mingw-w64), or
+# else the source's name.
 function(dpkg_source package prefix)
   execute_process(COMMAND ${dpkg_c_locale} ${DPKG_QUERY} --show
       "--showformat=\${source:Package}\\t\${source:Version}\\t\${Version}" ${package}
@@ -66,7 +70,8 @@ function(dpkg_source package prefix)
   if(NOT status EQUAL 0 OR NOT fields MATCHES "^([^\t]+)\t([^\t]+)\t([^\t]+)$")
     message(FATAL_ERROR "dpkg-query cannot tell the source and version of ${package}")
   endif()
-  set(${prefix}_source "${CMAKE_MATCH_1}" PARENT_SCOPE)
+  set(source "${CMAKE_MATCH_1}")
+  set(${prefix}_source "${source}" PARENT_SCOPE)
   set(${prefix}_source_version "${CMAKE_MATCH_2}" PARENT_SCOPE)
   string(REGEX REPLACE "^[0-9]+:" "" upstream "${CMAKE_MATCH_3}")
   string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
@@ -76,5 +81,18 @@ function(dpkg_source package prefix)
     set(root "${COPYRIGHT_ROOT}")
   endif()
   string(REGEX REPLACE ":.*" "" doc_name "${package}")
-  set(${prefix}_copyright "${root}/${doc_name}/copyright" PARENT_SCOPE)
+  set(copyright "${root}/${doc_name}/copyright")
+  set(${prefix}_copyright "${copyright}" PARENT_SCOPE)
+  set(name "${source}")
+  if(EXISTS "${copyright}")
+    file(READ "${copyright}" text)
+    string(FIND "${text}" "\n\n" header_end)
+    string(SUBSTRING "${text}" 0 ${header_end} header)
+    if(header MATCHES "^Format: " AND header MATCHES "\nUpstream-Name: *([^\n]*[^ \n])")
+      set(name "${CMAKE_MATCH_1}")
+    elseif(text MATCHES "GCC RUNTIME LIBRARY EXCEPTION")
+      set(name GCC)
+    endif()
+  endif()
+  set(${prefix}_name "${name}" PARENT_SCOPE)
 endfunction()

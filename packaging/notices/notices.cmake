@@ -1,17 +1,22 @@
 # The notices of the code linked into the program.  A release's program is
 # static, so it carries code of the toolchain's libraries: the C library
 # and the compiler's runtime.  Every package carries their notices beside
-# LICENSE, in THIRD-PARTY-NOTICES; the Debian package's copyright file and
-# control fields name them too, and the RPM package's Provides.
+# LICENSE, in THIRD-PARTY-NOTICES.
 #
 # Which code is in the program, the linker's map says; whose it is and on
 # what terms, the copyright file of the Debian package that provided it
 # (write-notices.cmake, run at every build).  Nothing here names a library.
 #
-# Included after the formats: a format that wants a copyright file with
-# the bundled code's DEP-5 paragraphs appended sets
-# CLASS_BANNER_NOTICES_COPYRIGHT_HEAD to its own first; it is installed in
-# the Debian component.
+# The module offers the formats its data, the components and their
+# versions (components.cmake, read at pack time through
+# CPACK_CLASS_BANNER_NOTICES_DIR): each format writes its own fields from
+# it, in its own folder.  Included after the formats:
+#   - a format that wants a copyright file with the bundled code's DEP-5
+#     paragraphs appended sets CLASS_BANNER_NOTICES_COPYRIGHT_HEAD to its
+#     own first; it is installed in the Debian component;
+#   - a format whose packages the `notices` test unpacks adds its part of
+#     the test (a script that check-notices.cmake includes) to
+#     notices_checks, and the definitions it needs to notices_facts.
 
 if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
   message(FATAL_ERROR "The packages' third-party notices are found in the GNU linker's map "
@@ -31,10 +36,27 @@ set(notices_dir ${PROJECT_BINARY_DIR}/notices)
 set(notices_map ${notices_dir}/class-banner.map)
 file(MAKE_DIRECTORY ${notices_dir})
 # The map names what the linker took, and changes nothing in the program.
-target_link_options(class-banner PRIVATE LINKER:-Map=${notices_map})
+# ld writes its headings in the builder's language, and write-notices.cmake
+# reads them: the link runs in C.UTF-8 with LANGUAGE unset, whoever builds,
+# after any launcher the builder gave.  ld puts the program's name in place
+# of a '%' in the map's, so the map is named relative to the directory the
+# link runs in (the build tree's top with Ninja, the target's directory
+# with Makefiles), where no path that someone chose can bring one.
+get_target_property(link_launcher class-banner CXX_LINKER_LAUNCHER)
+if(NOT link_launcher)
+  set(link_launcher "")
+endif()
+set_property(TARGET class-banner PROPERTY CXX_LINKER_LAUNCHER
+  ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 --unset=LANGUAGE ${link_launcher})
+if(CMAKE_GENERATOR MATCHES "Ninja")
+  set(link_dir ${CMAKE_BINARY_DIR})
+else()
+  get_target_property(link_dir class-banner BINARY_DIR)
+endif()
+cmake_path(RELATIVE_PATH notices_map BASE_DIRECTORY ${link_dir} OUTPUT_VARIABLE link_map)
+target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 
-set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs static-built-using
-  rpm-provides components)
+set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs components)
 set(notices_head "")
 if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
   set(notices_head -D COPYRIGHT_HEAD=${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
@@ -58,39 +80,21 @@ if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
   install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
     COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
-# At pack time: the Debian and RPM fields (at-pack.cmake).
+# At pack time, each format's own fields (components.cmake).
 set(CPACK_CLASS_BANNER_NOTICES_DIR ${notices_dir})
-list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
+set(CPACK_CLASS_BANNER_NOTICES_COMPONENTS ${CMAKE_CURRENT_LIST_DIR}/components.cmake)
 
 if(NOT BUILD_TESTING)
   return()
 endif()
 
-# Every package carries the notice of every library in its program.
-if(WIN32)
-  set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.zip)
-else()
-  set(archive_file ${CLASS_BANNER_PACKAGE_FILE_NAME}.tar.gz)
-endif()
-set(notices_facts MAP=${notices_map} ARCHIVE=${archive_file} DOCDIR=${CMAKE_INSTALL_DOCDIR})
-set(deb_files ${deb_architectures})
-list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
-if(deb_files)
-  find_program(DPKG_DEB_PROGRAM dpkg-deb)
-  # "|"-separated: each item of DEFINES is one definition.
-  list(JOIN deb_files "|" deb_files)
-  list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
-endif()
-if(RPM IN_LIST CPACK_GENERATOR)
-  find_program(RPM_PROGRAM rpm)
-  list(APPEND notices_facts
-    RPM_FILE=${PROJECT_NAME}-${package_version}.${rpm_architecture}.rpm RPM=${RPM_PROGRAM})
-endif()
-if(External IN_LIST CPACK_GENERATOR)
-  find_program(MSIEXTRACT_PROGRAM msiextract)
-  list(APPEND notices_facts MSI=${CLASS_BANNER_PACKAGE_FILE_NAME}.msi
-    MSIEXTRACT=${MSIEXTRACT_PROGRAM})
-endif()
+# Every package carries the notice of every library in its program: the
+# test reads the map, and each format's part (notices_checks) unpacks the
+# format's packages and checks them.  "|"-separated: each item of DEFINES
+# is one definition.
+list(JOIN notices_checks "|" checks)
+list(APPEND notices_facts MAP=${notices_map} NOTICES_DIR=${notices_dir}
+  DOCDIR=${CMAKE_INSTALL_DOCDIR} "CHECKS=${checks}")
 add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
 
 # A release whose toolchain lacks a copyright file is stopped, and makes
@@ -100,3 +104,14 @@ add_test(NAME notices-missing-copyright
     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
     -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
 set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
+
+# The notices do not depend on the builder's language (see the script).
+set(notices_written ${notices_outputs})
+list(TRANSFORM notices_written REPLACE ".*/" "")
+add_test(NAME notices-locale
+  COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}
+    "-DOUTPUTS=${notices_written}" -D GENERATOR=${CMAKE_GENERATOR} -D CONFIG=$<CONFIG>
+    "-DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}" -D LINKER=${CMAKE_LINKER}
+    -P ${CMAKE_CURRENT_LIST_DIR}/check-notices-locale.cmake)
+set_tests_properties(notices-locale PROPERTIES LABELS package)

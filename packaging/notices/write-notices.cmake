@@ -19,12 +19,13 @@
 #   copyright               with COPYRIGHT_HEAD, the program's own DEP-5
 #                           copyright file, those paragraphs appended: the
 #                           Debian package's copyright file;
-#   static-built-using      the value of the Debian package's
-#                           Static-Built-Using field;
-#   rpm-provides            one `bundled(<source>) = <version>` a line;
-#   components              one line per component, for the tests:
-#                           source, source version, binary package,
-#                           copyright file.
+#   components              one line per component, for the formats'
+#                           own fields and for the tests (components.cmake
+#                           reads it): source, source version, binary
+#                           package, copyright file, upstream version,
+#                           upstream name, the licenses of its code in the
+#                           program as an SPDX expression, and as DEP-5
+#                           names them.
 #
 # The linked files are toolchain paths such as /usr/lib/<triple>/libc.a,
 # the same on every machine with the same packages; the build tree's own
@@ -106,8 +107,21 @@ list(REMOVE_DUPLICATES linked_files)
 if(NOT linked_files)
   message(FATAL_ERROR "${MAP} names no linked file: is it GNU ld's map of the program?")
 endif()
+# The headings above are words, which ld translates unless it links in C
+# (notices.cmake); the memory map's lines, "address size archive(member)",
+# are not.  An archive whose members placed code there and that the list
+# above lacks would leave its members out of the notices unseen.
+file(STRINGS "${MAP}" placed REGEX "0x[0-9a-f]+ +0x[0-9a-f]+ +/[^(]+\\.a\\([^)]+\\)$")
+foreach(line IN LISTS placed)
+  if(line MATCHES "0x[0-9a-f]+ +0x[0-9a-f]+ +(/[^(]+)\\(" AND NOT CMAKE_MATCH_1 IN_LIST linked_files)
+    message(FATAL_ERROR "${MAP} places code of ${CMAKE_MATCH_1} in the program, and its "
+      "list of the archive members taken, which begins \"Archive member included\", "
+      "does not name it: was the map written in another language than C?")
+  endif()
+endforeach()
 
 cmake_path(NORMAL_PATH BINARY_DIR OUTPUT_VARIABLE binary_dir)
+set(triple "")
 set(toolchain_files "")
 foreach(file IN LISTS linked_files)
   cmake_path(IS_RELATIVE file relative)
@@ -133,12 +147,27 @@ foreach(file IN LISTS toolchain_files)
     list(APPEND components ${source})
     set(source_version_${source} ${this_source_version})
     set(upstream_${source} ${this_upstream})
+    set(name_${source} "${this_name}")
     set(package_${source} ${package})
     set(copyright_${source} "${this_copyright}")
     set(files_${source} "")
   elseif(NOT package STREQUAL "${package_${source}}")
     message(FATAL_ERROR "Two packages of the source ${source}, ${package_${source}} and "
       "${package}, provide code linked into the program: give each its notice first.")
+  endif()
+  # The linked files' names without their extension, and the triple of
+  # the toolchain's library folder, for the licenses (see below).
+  if(DEFINED "members_${file}")
+    foreach(member IN LISTS members_${file})
+      string(REGEX REPLACE "\\.[^.]*$" "" stem "${member}")
+      list(APPEND stems_${source} "${stem}")
+    endforeach()
+  else()
+    cmake_path(GET shown STEM LAST_ONLY stem)
+    list(APPEND stems_${source} "${stem}")
+  endif()
+  if(NOT triple AND shown MATCHES "^/usr/lib/([^/]+-[^/]+)/")
+    set(triple "${CMAKE_MATCH_1}")
   endif()
   if(DEFINED "members_${file}")
     # The members, a few to a line, under their archive.
@@ -175,12 +204,66 @@ function(indent var text)
   set(${var} " ${text}" PARENT_SCOPE)
 endfunction()
 
+# applies(VAR LICENSE PATTERN...): whether the code in the program of the
+# component being written is under a DEP-5 paragraph's LICENSE, by the
+# paragraph's Files PATTERNs: "*" covers all that no other paragraph
+# names; a pattern covers a linked file of the same name less its
+# extension (memcpy.lo, from src/string/arm/memcpy.S), if its folders name
+# no processor or the toolchain's (the triple's first word begins with
+# it).  Whole folders (crt/*) are not told apart: musl's and MinGW-w64's
+# are in the public domain, which no license names.
+function(applies var license)
+  set(${var} FALSE PARENT_SCOPE)
+  foreach(pattern IN LISTS ARGN)
+    if(pattern STREQUAL "*")
+      set(${var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    cmake_path(GET pattern FILENAME file_name)
+    if(file_name STREQUAL "*")
+      continue()
+    endif()
+    set(processor "")
+    if(pattern MATCHES "^src/[^/]+/([^/*]+)/")
+      set(processor "${CMAKE_MATCH_1}")
+    elseif(pattern MATCHES "^arch/([^/*]+)/")
+      set(processor "${CMAKE_MATCH_1}")
+    endif()
+    if(processor)
+      string(FIND "${triple}" "${processor}" at)
+      if(NOT at EQUAL 0)
+        continue()
+      endif()
+    endif()
+    string(REGEX REPLACE "\\.[^.]*$" "" stem "${file_name}")
+    string(REGEX REPLACE "([][+.?^$(){}|\\])" "\\\\\\1" stem "${stem}")
+    string(REPLACE "*" "[^/]*" stem "${stem}")
+    foreach(linked IN LISTS stems_${source})
+      if(linked MATCHES "^${stem}$")
+        set(${var} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# The SPDX names of the licenses that Debian's copyright files name; the
+# public domain is no license.  A license not here stops the build, so
+# that no package's license metadata leaves it out.
+set(spdx_names
+  "Expat" "MIT"
+  "MIT" "MIT"
+  "BSD-2-clause" "BSD-2-Clause"
+  "BSD-3-clause" "BSD-3-Clause"
+  "ISC" "ISC"
+  "ZPL-2.1" "ZPL-2.1"
+  "GPL-3+ with GCC-exception-3.1" "GPL-3.0-or-later WITH GCC-exception-3.1"
+  "public-domain" "")
+
 set(notices "")
 set(paragraphs "")
 set(license_names "")
 set(license_blocks "")
-set(built_using "")
-set(provides "")
 set(summary "")
 foreach(source IN LISTS components)
   set(copyright_file "${copyright_${source}}")
@@ -199,7 +282,8 @@ foreach(source IN LISTS components)
   string(APPEND text "\n")
   encode(text)
   list(JOIN files_${source} "\n  " linked)
-  set(about "${source} ${source_version_${source}}, from Debian's ${package}:\n  ${linked}")
+  string(CONCAT about "${name_${source}} ${upstream_${source}}, from Debian's ${package} "
+    "(source ${source} ${source_version_${source}}):\n  ${linked}")
   # GCC's runtime ships under the GPL with the GCC Runtime Library
   # Exception, which lets the program be conveyed on the program's own
   # terms, with no notice; it is named all the same, so nobody has to
@@ -213,9 +297,6 @@ foreach(source IN LISTS components)
   endif()
   string(APPEND summary "\n${about}\n")
   string(APPEND notices "\n\n======== ${source}: ${copyright_file}\n\n${text}")
-
-  string(APPEND built_using ", ${source} (= ${source_version_${source}})")
-  string(APPEND provides "bundled(${source}) = ${upstream_${source}}\n")
 
   # DEP-5: a machine-readable copyright file gives its paragraphs, its
   # patterns under the source's name, less its header and Debian's own
@@ -237,6 +318,15 @@ foreach(source IN LISTS components)
         string(SUBSTRING "${block}" ${files_length} -1 rest)
         string(REGEX REPLACE "^Files:" "" files_field "${files_field}")
         string(REGEX MATCHALL "[^ \t\n]+" patterns "${files_field}")
+        if(patterns STREQUAL "*" AND rest MATCHES "\nCopyright:[ \t]*([^\n]*(\n[ \t][^\n]*)*)")
+          set(holders_${source} "${CMAKE_MATCH_1}")
+        endif()
+        if(rest MATCHES "\nLicense: *([^\n]*[^ \n])")
+          applies(applying "${CMAKE_MATCH_1}" ${patterns})
+          if(applying)
+            list(APPEND licenses_${source} "${CMAKE_MATCH_1}")
+          endif()
+        endif()
         list(TRANSFORM patterns PREPEND "${source}/")
         list(JOIN patterns "\n       " patterns)
         set(block "Files: ${patterns}${rest}")
@@ -273,13 +363,14 @@ foreach(source IN LISTS components)
     else()
       set(license "${source}")
     endif()
+    list(APPEND licenses_${source} "${license}")
+    set(holders_${source} "${holder}")
     indent(comment_text "${comment}")
     indent(license_text "${text}")
     string(APPEND paragraphs "\nFiles: ${source}/*\nCopyright: ${holder}\n"
       "License: ${license}\n${license_text}\nComment:\n${comment_text}\n")
   endif()
 endforeach()
-string(REGEX REPLACE "^, " "" built_using "${built_using}")
 
 string(CONCAT notices
   "Besides its own code, which is under the license in LICENSE, the program\n"
@@ -308,16 +399,67 @@ endfunction()
 
 write(THIRD-PARTY-NOTICES "${notices}")
 write(copyright-paragraphs "${paragraphs}")
-if(DEFINED COPYRIGHT_HEAD)
-  file(READ "${COPYRIGHT_HEAD}" head)
-  string(REGEX REPLACE "\n+$" "" head "${head}")
-  write(copyright "${head}\n\n${paragraphs}")
-endif()
-write(static-built-using "${built_using}\n")
-write(rpm-provides "${provides}")
 set(table "")
 foreach(source IN LISTS components)
+  set(dep5 ${licenses_${source}})
+  list(REMOVE_DUPLICATES dep5)
+  set(spdx "")
+  foreach(license IN LISTS dep5)
+    set(pairs ${spdx_names})
+    set(known FALSE)
+    while(pairs)
+      list(POP_FRONT pairs debian_name spdx_name)
+      if(debian_name STREQUAL license)
+        set(known TRUE)
+        break()
+      endif()
+    endwhile()
+    if(NOT known)
+      message(FATAL_ERROR "${copyright_${source}} names the license '${license}' for code "
+        "in the program, and write-notices.cmake knows no SPDX name for it: add it.")
+    endif()
+    if(spdx_name)
+      list(APPEND spdx "${spdx_name}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES spdx)
+  list(JOIN spdx " AND " spdx)
+  list(JOIN dep5 " and " dep5)
+  set(spdx_${source} "${spdx}")
+  set(dep5_${source} "${dep5}")
+endforeach()
+if(DEFINED COPYRIGHT_HEAD)
+  # The paragraph that matches the program, after the head's own, which
+  # it overrides there: the program's copyright and license, and every
+  # component's.
+  file(READ "${COPYRIGHT_HEAD}" head)
+  string(REGEX REPLACE "\n+$" "" head "${head}")
+  if(NOT head MATCHES "\nCopyright: *([^\n]+)\nLicense: *([^\n]+)")
+    message(FATAL_ERROR "${COPYRIGHT_HEAD} has no Copyright and License fields to begin with")
+  endif()
+  set(holders "${CMAKE_MATCH_1}")
+  set(licenses "${CMAKE_MATCH_2}")
+  set(named "")
+  foreach(source IN LISTS components)
+    decode(holders_${source})
+    string(REGEX REPLACE "[ \t]*\n[ \t]*" "\n " component_holders "${holders_${source}}")
+    string(APPEND holders "\n ${component_holders}")
+    string(REPLACE " and " ";" component_licenses "${dep5_${source}}")
+    list(APPEND licenses ${component_licenses})
+    list(APPEND named "${name_${source}} ${upstream_${source}}")
+  endforeach()
+  list(REMOVE_DUPLICATES licenses)
+  list(JOIN licenses " and " licenses)
+  list(JOIN named ", " named)
+  indent(comment_text "The program holds code of these components, linked into it \
+statically, whose paragraphs follow: ${named}.")
+  string(CONCAT copyright "${head}\n\nFiles: ${PROGRAM}\nCopyright: ${holders}\n"
+    "License: ${licenses}\nComment:\n${comment_text}\n\n${paragraphs}")
+  write(copyright "${copyright}")
+endif()
+foreach(source IN LISTS components)
   string(APPEND table
-    "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\n")
+    "${source}\t${source_version_${source}}\t${package_${source}}\t${copyright_${source}}\t"
+    "${upstream_${source}}\t${name_${source}}\t${spdx_${source}}\t${dep5_${source}}\n")
 endforeach()
 write(components "${table}")

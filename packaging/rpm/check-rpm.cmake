@@ -34,6 +34,13 @@ if(NOT status EQUAL 0)
 endif()
 message(STATUS "fields:\n${fields}")
 string(REPLACE "\n" ";" fields "${fields}")
+# The License names the program's own license first; the components' that
+# follow it, the notices test checks (check-notices.cmake).
+list(GET fields 3 license)
+if(license MATCHES "^${LICENSE} AND ")
+  list(REMOVE_AT fields 3)
+  list(INSERT fields 3 "${LICENSE}")
+endif()
 set(expected "${PACKAGE};${VERSION};${ARCH};${LICENSE};${SUMMARY}")
 list(SUBLIST fields 0 5 header)
 if(NOT header STREQUAL expected)

@@ -61,6 +61,8 @@ set(CPACK_RPM_PACKAGE_RELOCATABLE FALSE)
 # The package owns its documentation folder, and none of the system's.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1)
+# At pack time: the Provides of the code linked into the program.
+list(APPEND CPACK_CLASS_BANNER_AT_PACK ${CMAKE_CURRENT_LIST_DIR}/at-pack.cmake)
 
 if(NOT BUILD_TESTING)
   return()
@@ -75,6 +77,9 @@ add_package_test(rpm rpm/check-rpm.cmake DEFINES PACKAGE=${PROJECT_NAME}
 add_package_test(rpmlint rpm/check-rpmlint.cmake DEFINES RPMLINT=${RPMLINT_PROGRAM}
   RPM_FILE=${packages_dir}/${rpm_file})
 list(APPEND tests_running_program rpm)
+# Its part of the notices test (../notices/notices.cmake).
+list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+list(APPEND notices_facts RPM_FILE=${rpm_file} RPM=${RPM_PROGRAM})
 if(NOT RPM_PROGRAM)
   missing_tool("rpm was not found" rpm rpm)
 endif()

@@ -1,0 +1,40 @@
+# What the notices offer the formats: the components whose code is in the
+# program, as write-notices.cmake found them, for each format to say in
+# its own fields (Debian's Static-Built-Using, RPM's bundled() and the
+# like, written in packaging/<format>/).
+#
+# notices_components(DIR PREFIX): reads DIR/components and sets PREFIX to
+# the components' Debian source names, sorted, and for each SOURCE:
+#   PREFIX_version_SOURCE    the source's exact Debian version;
+#   PREFIX_package_SOURCE    the binary package that provided the code;
+#   PREFIX_copyright_SOURCE  that package's copyright file;
+#   PREFIX_upstream_SOURCE   the upstream version (no epoch, no revision);
+#   PREFIX_name_SOURCE       the component's name upstream (GCC, musl);
+#   PREFIX_spdx_SOURCE       the licenses of its code in the program, an
+#                            SPDX expression (MIT AND BSD-2-Clause);
+#   PREFIX_dep5_SOURCE       the same as DEP-5 names them (MIT and
+#                            BSD-2-clause).
+function(notices_components dir prefix)
+  if(NOT EXISTS "${dir}/components")
+    message(FATAL_ERROR "${dir}/components is missing: build the project "
+      "(its third-party-notices target) first.")
+  endif()
+  file(STRINGS "${dir}/components" lines)
+  set(sources "")
+  foreach(line IN LISTS lines)
+    string(REPLACE "\t" ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 8)
+      message(FATAL_ERROR "${dir}/components: cannot read the line '${line}'")
+    endif()
+    list(GET fields 0 source)
+    list(APPEND sources ${source})
+    set(i 1)
+    foreach(name IN ITEMS version package copyright upstream name spdx dep5)
+      list(GET fields ${i} value)
+      set(${prefix}_${name}_${source} "${value}" PARENT_SCOPE)
+      math(EXPR i "${i} + 1")
+    endforeach()
+  endforeach()
+  set(${prefix} ${sources} PARENT_SCOPE)
+endfunction()
