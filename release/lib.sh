@@ -168,12 +168,15 @@ buildinfo_depends() {
     sed 's/^\([^=]*\)=\(.*\)$/ \1 (= \2),/; $s/,$//'
 }
 
-# checkout_commit DIR: the commit that DIR, a git checkout, is at; returns
-# 1 when DIR is no checkout (an unpacked source archive).  A checkout that
-# git will not read (one another user owns, "dubious ownership") is a
-# failure, never taken for no checkout.
+# is_checkout DIR: DIR is a git checkout of its own, not an unpacked
+# source archive (which may lie inside another checkout).
+is_checkout() {
+    [[ -e $1/.git ]]
+}
+# checkout_commit DIR: the commit that DIR, a git checkout, is at.  A
+# checkout that git will not read (one another user owns, "dubious
+# ownership") is a failure, never taken for no checkout.
 checkout_commit() {
-    [[ -e $1/.git ]] || return 1
     local commit
     commit=$(git -C "$1" rev-parse --verify 'HEAD^{commit}') ||
         fail "$1 is a git checkout that git does not read, as git says above (run this as its owner, or see git config safe.directory)"
