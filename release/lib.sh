@@ -183,15 +183,16 @@ checkout_commit() {
     printf '%s\n' "$commit"
 }
 
-# debian_release [OS_RELEASE]: this system's Debian release, as a number
-# (12, 13...), from os-release (default /etc/os-release): its VERSION_ID,
-# or for testing and unstable, which have none, the number of the release
-# that testing is becoming, by its VERSION_CODENAME (distro-info-data's
-# table).  Prints "unknown: NAME" and returns 1 where that cannot be told:
+# debian_release [OS_RELEASE [RELEASES]]: this system's Debian release, as
+# a number (12, 13...), from os-release (default /etc/os-release): its
+# VERSION_ID, or for testing and unstable, which have none, the number of
+# the release that testing is becoming, by its VERSION_CODENAME in the
+# table RELEASES (default distro-info-data's debian.csv).  Prints "unknown: NAME" and returns 1 where that cannot be told:
 # another system (Ubuntu's numbers are not Debian's), or a codename not in
 # the table.
 debian_release() {
-    local file=${1:-/etc/os-release} ID='' VERSION_ID='' VERSION_CODENAME='' PRETTY_NAME='' number
+    local file=${1:-/etc/os-release} releases=${2:-/usr/share/distro-info/debian.csv}
+    local ID='' VERSION_ID='' VERSION_CODENAME='' PRETTY_NAME='' number
     [[ -r $file ]] || {
         echo "unknown: a system without $file"
         return 1
@@ -206,12 +207,12 @@ debian_release() {
         return
     fi
     number=$(awk -F , -v codename="$VERSION_CODENAME" '$3 == codename { print $1 }' \
-        /usr/share/distro-info/debian.csv 2>/dev/null || true)
+        "$releases" 2>/dev/null || true)
     if [[ $number =~ ^[0-9]+$ ]]; then
         echo "$number"
         return
     fi
-    echo "unknown: ${PRETTY_NAME:-Debian} (codename '$VERSION_CODENAME', not in /usr/share/distro-info/debian.csv)"
+    echo "unknown: ${PRETTY_NAME:-Debian} (codename '$VERSION_CODENAME', not in $releases)"
     return 1
 }
 
