@@ -5,7 +5,7 @@
 # it, and a workflow release-<target> of exactly those three steps; in the
 # README a row of its downloads.  And no preset and no row names a target
 # that has no file: a target left half-added or half-removed fails here,
-# before CI, .ci/releases or a release build would find it.
+# before CI, release/workflows or a release build would find it.
 #
 # cmake -D SOURCE_DIR=... -P check-targets.cmake
 
