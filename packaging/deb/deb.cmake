@@ -27,16 +27,10 @@ if(NOT CLASS_BANNER_STATIC)
 endif()
 
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
-set(debian_version ${PROJECT_VERSION}-${CLASS_BANNER_PACKAGE_RELEASE})
 
-commit_date(date "%a, %d %b %Y %H:%M:%S +0000")
-file(CONFIGURE OUTPUT ${debian_dir}/changelog.Debian CONTENT "\
-${PROJECT_NAME} (${debian_version}) unstable; urgency=medium
-
-  * ${CLASS_BANNER_CHANGES}
-
- -- ${CPACK_PACKAGE_CONTACT}  ${date}
-")
+changelog_debian(changelog ${CLASS_BANNER_CHANGELOG} ${PROJECT_NAME}
+  ${CLASS_BANNER_PACKAGE_RELEASE} "${CPACK_PACKAGE_CONTACT}")
+file(CONFIGURE OUTPUT ${debian_dir}/changelog.Debian CONTENT "@changelog@" @ONLY)
 
 # The machine-readable copyright file, made from LICENSE: its copyright
 # line, and its text as the license's, a blank line written as " .".  The

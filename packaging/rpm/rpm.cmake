@@ -23,13 +23,10 @@ set(CPACK_RPM_PACKAGE_LICENSE ${CLASS_BANNER_LICENSE_SPDX})
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 
-commit_date(date "%a %b %d %Y")
-set(changelog ${PROJECT_BINARY_DIR}/rpm/changelog)
-file(CONFIGURE OUTPUT ${changelog} CONTENT "\
-* ${date} ${CPACK_PACKAGE_CONTACT} - ${PROJECT_VERSION}-${CLASS_BANNER_PACKAGE_RELEASE}
-- ${CLASS_BANNER_CHANGES}
-")
-set(CPACK_RPM_CHANGELOG_FILE ${changelog})
+changelog_rpm(changelog ${CLASS_BANNER_CHANGELOG} ${CLASS_BANNER_PACKAGE_RELEASE}
+  "${CPACK_PACKAGE_CONTACT}")
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/rpm/changelog CONTENT "@changelog@" @ONLY)
+set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
 
 # rpmbuild stamps a package with the build host and the time, and its files
 # with their times on disk; these make it stamp the commit's time and a
