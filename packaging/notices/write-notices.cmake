@@ -414,6 +414,12 @@ foreach(source IN LISTS components)
         break()
       endif()
     endwhile()
+    if(NOT known AND license STREQUAL source)
+      # A free-form copyright file names no license that SPDX lists; its
+      # whole text is the license, under a name of its own.
+      set(known TRUE)
+      set(spdx_name "LicenseRef-${source}")
+    endif()
     if(NOT known)
       message(FATAL_ERROR "${copyright_${source}} names the license '${license}' for code "
         "in the program, and write-notices.cmake knows no SPDX name for it: add it.")
