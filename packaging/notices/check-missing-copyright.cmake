@@ -10,6 +10,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/components.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Directories.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 notices_components("${NOTICES_DIR}" components)
 if(NOT components)
@@ -42,7 +43,7 @@ foreach(broken IN LISTS components)
         -P ${CMAKE_CURRENT_LIST_DIR}/write-notices.cmake
       RESULT_VARIABLE status ERROR_VARIABLE error)
     string(REGEX REPLACE "[ \n]+" " " error "${error}")
-    file(GLOB written "${case}/out/*")
+    directory_entries(written "${case}/out")
     string(FIND "${error}" "${broken_file} is missing or empty" named)
     if(status EQUAL 0)
       message(SEND_ERROR "with ${broken_file} ${how}, the notices were written all the same")

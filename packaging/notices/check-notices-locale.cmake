@@ -10,6 +10,7 @@
 # cmake -D SOURCE_DIR=... -D WORK_DIR=... -D NOTICES_DIR=<the build's notices>
 #       -D "OUTPUTS=<file in notices/>;..." -D GENERATOR=... -D CONFIG=...
 #       -D TOOLCHAIN=<targets/<name>.cmake or ""> -D LINKER=<ld>
+#       -D STATIC=<CLASS_BANNER_STATIC> -D SANITIZE=<CLASS_BANNER_SANITIZE>
 #       -P check-notices-locale.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -58,6 +59,8 @@ execute_process(
     ${CMAKE_COMMAND} -S "${SOURCE_DIR}" -B "${scratch}" -G "${GENERATOR}" ${toolchain}
       -D CMAKE_BUILD_TYPE=${CONFIG} -D CLASS_BANNER_PACKAGES=ON -D BUILD_TESTING=OFF
       -D CLASS_BANNER_DIST_DIR= -D CMAKE_CROSSCOMPILING_EMULATOR=
+      # The build's own link options, which decide what is linked in.
+      -D CLASS_BANNER_STATIC=${STATIC} -D CLASS_BANNER_SANITIZE=${SANITIZE}
   OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the scratch build did not configure (${status}):\n${log}")

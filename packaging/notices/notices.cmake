@@ -113,5 +113,6 @@ add_test(NAME notices-locale
     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}
     "-DOUTPUTS=${notices_written}" -D GENERATOR=${CMAKE_GENERATOR} -D CONFIG=$<CONFIG>
     "-DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}" -D LINKER=${CMAKE_LINKER}
+    -D STATIC=${CLASS_BANNER_STATIC} -D SANITIZE=${CLASS_BANNER_SANITIZE}
     -P ${CMAKE_CURRENT_LIST_DIR}/check-notices-locale.cmake)
 set_tests_properties(notices-locale PROPERTIES LABELS package)

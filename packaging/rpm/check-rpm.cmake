@@ -22,11 +22,13 @@ require_package("${package}")
 check_checksum_file("${package}")
 
 # Debian's rpm keeps its database in the home folder unless told where:
-# here, inside the scratch root.
+# here, inside the scratch root.  rpm reads a package's path as a pattern,
+# so it is given from the package's own folder, by its name alone.
 set(root "${WORK_DIR}/root")
-set(rpm "${RPM}" --root "${root}" --dbpath /var/lib/rpm)
+set(rpm ${CMAKE_COMMAND} -E chdir "${PACKAGES}" "${RPM}" --root "${root}" --dbpath /var/lib/rpm)
+set(package_name "./${PACKAGE}-${VERSION}.${ARCH}.rpm")
 
-execute_process(COMMAND ${rpm} --query --package "${package}"
+execute_process(COMMAND ${rpm} --query --package "${package_name}"
     "--queryformat=%{NAME}\\n%{VERSION}-%{RELEASE}\\n%{ARCH}\\n%{LICENSE}\\n%{SUMMARY}\\n%{CHANGELOGTEXT}\\n"
   OUTPUT_VARIABLE fields RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -54,7 +56,7 @@ endif()
 # A static program needs nothing of the system: the package requires rpm's
 # own features alone.  Its files go where it puts them: it is not
 # relocatable.
-execute_process(COMMAND ${rpm} --query --package "${package}" --requires
+execute_process(COMMAND ${rpm} --query --package "${package_name}" --requires
   OUTPUT_VARIABLE requires COMMAND_ERROR_IS_FATAL ANY)
 message(STATUS "requires:\n${requires}")
 if(STATIC)
@@ -64,7 +66,7 @@ if(STATIC)
     message(SEND_ERROR "the static program's package requires ${requires}")
   endif()
 endif()
-execute_process(COMMAND ${rpm} --query --package "${package}" --queryformat=%{PREFIXES}
+execute_process(COMMAND ${rpm} --query --package "${package_name}" --queryformat=%{PREFIXES}
   OUTPUT_VARIABLE prefixes COMMAND_ERROR_IS_FATAL ANY)
 if(NOT prefixes STREQUAL "(none)")
   message(SEND_ERROR "the package is relocatable, from ${prefixes}")
@@ -73,7 +75,7 @@ endif()
 # Owned by root; directories and the program 0755, other files 0644,
 # whatever the umask of the builder.
 list(GET FILES 0 program)
-execute_process(COMMAND ${rpm} --query --package "${package}"
+execute_process(COMMAND ${rpm} --query --package "${package_name}"
     "--queryformat=[%{FILEMODES:perms} %{FILEUSERNAME} %{FILEGROUPNAME} %{FILENAMES}\n]"
   OUTPUT_VARIABLE listing RESULT_VARIABLE status)
 message(STATUS "files:\n${listing}")
@@ -82,13 +84,19 @@ check_modes_and_owners("${listing}" "^([^ ]+) ([^ ]+) ([^ ]+) (.+)$" "${program}
 run(${rpm} --initdb)
 # --nodeps: the scratch root has no packages to satisfy a dynamic build's
 # needs; --ignorearch: a cross-built package is for another machine.
-run(${rpm} --install --nodeps --ignorearch "${package}")
+run(${rpm} --install --nodeps --ignorearch "${package_name}")
 check_installed_set("the RPM package" "${root}/usr" ${FILES})
 check_elf_header("${root}/usr/${program}")
 check_runs("the installed program" "${EXPECTED}" ${EMULATOR} "${root}/usr/${program}")
 
 run(${rpm} --erase ${PACKAGE})
-file(GLOB_RECURSE left LIST_DIRECTORIES FALSE RELATIVE "${root}" "${root}/usr/*")
+directory_entries(entries "${root}/usr" RECURSE)
+set(left "")
+foreach(entry IN LISTS entries)
+  if(NOT IS_DIRECTORY "${root}/usr/${entry}")
+    list(APPEND left "${entry}")
+  endif()
+endforeach()
 if(left)
   message(SEND_ERROR "rpm --erase left ${left}")
 endif()

@@ -14,8 +14,12 @@ set(by_design statically-linked-binary no-signature)
 # build tree instead.
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}/home")
+# rpmlint reads the package's path as a pattern: it is given from its own
+# folder, by its name alone.
+cmake_path(GET RPM_FILE PARENT_PATH rpm_dir)
+cmake_path(GET RPM_FILE FILENAME rpm_name)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home"
-    "${RPMLINT}" "${RPM_FILE}"
+    "${CMAKE_COMMAND}" -E chdir "${rpm_dir}" "${RPMLINT}" "./${rpm_name}"
   OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
 message("${report}")
 string(REGEX MATCHALL "[^\n]*: E: [^\n]*" errors "${report}")
