@@ -32,16 +32,8 @@ foreach(deb_name IN LISTS DEBS)
   if(NOT copyright MATCHES "\n\nFiles: usr/${program}\n(Copyright:[^\n]*\n( [^\n]*\n)*)License: ([^\n]*)\n")
     message(SEND_ERROR "${deb_name}: the copyright file has no paragraph for usr/${program}")
   else()
-    string(REPLACE " and " ";" program_licenses "${CMAKE_MATCH_3}")
-    foreach(source IN LISTS found)
-      string(REPLACE " and " ";" terms "${found_dep5_${source}}")
-      foreach(term IN LISTS terms)
-        if(NOT term IN_LIST program_licenses)
-          message(SEND_ERROR "${deb_name}: the copyright paragraph of usr/${program} "
-            "leaves out ${term}, a license of ${source}'s code in it")
-        endif()
-      endforeach()
-    endforeach()
+    check_component_licenses("${deb_name}: the License of usr/${program}'s paragraph"
+      found dep5 "${CMAKE_MATCH_3}")
   endif()
 
   execute_process(COMMAND ${dpkg_c_locale} "${DPKG_DEB}" --field "${deb}" Static-Built-Using

@@ -24,16 +24,7 @@ notices_components("${NOTICES_DIR}" found)
 check_same_set("the notices' components are" found ${sources})
 execute_process(COMMAND ${rpm_query} --queryformat=%{LICENSE}
   OUTPUT_VARIABLE license COMMAND_ERROR_IS_FATAL ANY)
-string(REPLACE " AND " ";" license_terms "${license}")
-foreach(source IN LISTS found)
-  string(REPLACE " AND " ";" terms "${found_spdx_${source}}")
-  foreach(term IN LISTS terms)
-    if(NOT term IN_LIST license_terms)
-      message(SEND_ERROR "${RPM_FILE}: the License '${license}' leaves out ${term}, "
-        "a license of ${source}'s code in the program")
-    endif()
-  endforeach()
-endforeach()
+check_component_licenses("${RPM_FILE}: the License" found spdx "${license}")
 message(STATUS "${RPM_FILE}: License: ${license}")
 
 execute_process(COMMAND ${rpm_query} --licensefiles
