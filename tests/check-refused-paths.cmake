@@ -10,14 +10,25 @@ include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
-# refused(FOLDER SAID): configuring in WORK_DIR/<n>/FOLDER fails, in a line
-# that begins "The build path holds", says SAID, and ends in the path.
+# refused(FOLDER SAID [TARGET]): configuring in WORK_DIR/<n>/FOLDER fails,
+# in a line that begins "The build path holds", says SAID, and ends in the
+# path; with TARGET, for the build's own target (TOOLCHAIN), which is
+# known only once the compiler is, so the compiler checks may stay.
 set(index 0)
+set(toolchain "")
+if(TOOLCHAIN)
+  set(toolchain "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
 function(refused folder said)
   math(EXPR index "${index} + 1")
   set(index ${index} PARENT_SCOPE)
   set(build "${WORK_DIR}/${index}/${folder}")
+  set(options "")
+  if(ARGV2 STREQUAL "TARGET")
+    set(options "${toolchain}")
+  endif()
   execute_process(COMMAND "${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}"
+    ${options}
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
   string(FIND "${output}" " The build path holds " line)
   string(FIND "${output}" "${said}" at)
@@ -30,7 +41,11 @@ function(refused folder said)
     message(STATUS "refused: ${build}")
   endif()
   # The compiler checks leave a directory named for CMake's version.
-  foreach(made IN ITEMS Makefile build.ninja "CMakeFiles/${CMAKE_VERSION}")
+  set(made_files Makefile build.ninja)
+  if(NOT ARGV2 STREQUAL "TARGET")
+    list(APPEND made_files "CMakeFiles/${CMAKE_VERSION}")
+  endif()
+  foreach(made IN LISTS made_files)
     if(EXISTS "${build}/${made}")
       message(SEND_ERROR "the refused configuration in ${build} left ${made}")
     endif()
@@ -48,4 +63,8 @@ refused("old backup]" "']', which CMake pairs")
 refused("this|that" "holds '|'")
 if(GENERATOR MATCHES "Makefiles")
   refused("10:30" "holds ':'")
+endif()
+if(WINDOWS)
+  refused("what now?" "holds '?'" TARGET)
+  refused("*.old" "holds '*'" TARGET)
 endif()
