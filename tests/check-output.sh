@@ -45,8 +45,13 @@ banner() { bounded "${program[@]}" "$@"; }
 # so a program in a folder named 'E=mc2' for one more variable: env runs
 # bash, from the system's path, which runs the program.  bash adds PWD and
 # SHLVL to an empty environment, but `exec -c` leaves none.
+# bash also warns, on its standard error, of a locale that the system lacks
+# (a fresh Debian has none but C), before it runs the program: its own
+# standard error goes to /dev/null, and the program gets the real one back.
 by_bash=("$BASH" -c 'exec "$@"' class-banner "${program[@]}")
-banner_in_env() { bounded env "$@" "${by_bash[@]}"; }
+banner_in_env() {
+    bounded env "$@" "$BASH" -c 'exec 2>&3 3>&-; exec "$@"' class-banner "${program[@]}" 3>&2 2>/dev/null
+}
 banner_in_empty_env() { bounded "$BASH" -c 'exec -c "$@"' class-banner "${program[@]}"; }
 # stdbuf asks, through a preloaded library, for unbuffered output, which
 # the program's own buffer overrides: the failure must still show.
@@ -200,6 +205,7 @@ environment)
     expect_banner 'C locale'                       banner_in_env LC_ALL=C
     expect_banner 'UTF-8 locale'                   banner_in_env LC_ALL=C.UTF-8 LANG=C.UTF-8
     expect_banner 'unknown locale'                 banner_in_env LC_ALL=tr_TR.UTF-8 LANG=xx_YY
+    expect_banner 'a locale no system has'         banner_in_env LC_ALL=xx_YY.UTF-8 LANG=xx_YY
     expect_banner 'POSIXLY_CORRECT and a TERM'     banner_in_env POSIXLY_CORRECT=1 TERM=dumb COLUMNS=10
     ;;
 # The banner waits in the program's buffer, so these fail only when it is
