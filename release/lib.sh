@@ -10,7 +10,7 @@
 #     synced in and out, and a clone of the last commit copied in;
 #  2. release/in-root install, in the root, as root: the packages of the
 #     jobs build, test, release and of each release target
-#     (.ci/install-packages), or exactly those of a package list;
+#     (release/install-packages), or exactly those of a package list;
 #  3. release/in-root release: every workflow of release/workflows, each
 #     of which configures, builds, tests, packs and publishes into dist/
 #     what its tests passed (packaging/CMakeLists.txt tells how); then the
