@@ -7,8 +7,9 @@
 #   - commit-time.txt, into which `git archive` writes the commit's time
 #     (see .gitattributes), in an unpacked source archive.
 # Sets CLASS_BANNER_SOURCE_DATE_EPOCH and CLASS_BANNER_SOURCE_DATE
-# (YYYY-MM-DD, UTC), and CLASS_BANNER_GIT_CHECKOUT if git can read the
-# source tree as the top of its work tree.
+# (YYYY-MM-DD, UTC), CLASS_BANNER_SOURCE_DATE_KNOWN unless it came from
+# none of them (the date is then 1970-01-01), and CLASS_BANNER_GIT_CHECKOUT
+# if git can read the source tree as the top of its work tree.
 
 set(epoch "")
 set(CLASS_BANNER_GIT_CHECKOUT FALSE)
@@ -47,6 +48,11 @@ if(NOT epoch MATCHES "^[0-9]+$")
   set(origin "nowhere")
 endif()
 set(CLASS_BANNER_SOURCE_DATE_EPOCH ${epoch})
+if(origin STREQUAL "nowhere")
+  set(CLASS_BANNER_SOURCE_DATE_KNOWN FALSE)
+else()
+  set(CLASS_BANNER_SOURCE_DATE_KNOWN TRUE)
+endif()
 
 # string(TIMESTAMP) reads the time from SOURCE_DATE_EPOCH when it is set.
 set(ENV{SOURCE_DATE_EPOCH} ${epoch})

@@ -5,6 +5,8 @@
 #
 # cmake -D CHANGELOG=CHANGELOG.md -D VERSION=X.Y.Z -D COMMIT_DATE=YYYY-MM-DD
 #       -P check-changelog.cmake
+# COMMIT_DATE is empty where the build cannot tell the commit's date (git
+# refuses a checkout of another user's, say): the entry is not held to it.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/../cmake/Changelog.cmake)
@@ -22,7 +24,10 @@ endif()
 if(NOT newest STREQUAL VERSION)
   message(FATAL_ERROR "${CHANGELOG}'s newest entry is ${newest}, not project()'s version ${VERSION}")
 endif()
-if(newest_date STRGREATER COMMIT_DATE)
+if(COMMIT_DATE STREQUAL "")
+  message(STATUS "the commit's date is unknown here: ${newest}'s date, ${newest_date}, "
+    "is not held to it")
+elseif(newest_date STRGREATER COMMIT_DATE)
   message(FATAL_ERROR "${CHANGELOG} dates ${newest} ${newest_date}, after its commit (${COMMIT_DATE})")
 endif()
 message(STATUS "${CHANGELOG}: ${newest} of ${newest_date}, then ${changelog_versions}")
