@@ -9,8 +9,10 @@
 set(rpm "${PACKAGES}/${RPM_FILE}")
 require_package("${rpm}")
 # rpm reads a package's path as a pattern: it is given from its own folder.
+# Debian's rpm keeps a database in the home folder unless told where: in
+# the test's own folder.
 set(rpm_query ${dpkg_c_locale} "${CMAKE_COMMAND}" -E chdir "${PACKAGES}"
-  "${RPM}" --query --package "./${RPM_FILE}")
+  "${RPM}" --dbpath "${WORK_DIR}/rpmdb" --query --package "./${RPM_FILE}")
 execute_process(COMMAND ${rpm_query} --provides
   OUTPUT_VARIABLE provides COMMAND_ERROR_IS_FATAL ANY)
 string(REGEX MATCHALL "bundled\\([^\n]*" provides "${provides}")
