@@ -75,7 +75,40 @@ add_custom_target(debian-changelog ALL DEPENDS ${debian_dir}/changelog.Debian.gz
 # cmake --install.
 install(FILES ${debian_dir}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT debian EXCLUDE_FROM_ALL)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+
+# The overrides are those of the lintian that tests the package, which
+# calls one it has no use for a finding of its own (unused-override).
+# GCC's copyright file, in ours, gives the Free Software Foundation's
+# Franklin Street address, 02110-1301: Debian 12's lintian gives it as the
+# new address in its explanation of old-fsf-address-in-copyright-file and
+# does not report it; Debian 13's reports it as old.  Without lintian, the
+# package takes the override, as the releases' Debian 13 needs it.
+find_program(LINTIAN_PROGRAM lintian)
+set(lintian_data "")
+if(LINTIAN_PROGRAM)
+  cmake_path(GET LINTIAN_PROGRAM PARENT_PATH lintian_dir)
+  cmake_path(APPEND lintian_dir .. share lintian OUTPUT_VARIABLE lintian_data)
+endif()
+file(READ ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides lintian_overrides)
+set(fsf_tag ${lintian_data}/tags/o/old-fsf-address-in-copyright-file.tag)
+if(lintian_data AND EXISTS ${fsf_tag})
+  file(STRINGS ${fsf_tag} new_address REGEX "02110-1301")
+  if(new_address)
+    # The paragraph's reason goes with its override.
+    string(REGEX REPLACE "\n\n(#[^\n]*\n)*${PROJECT_NAME}: old-fsf-address-in-copyright-file\n"
+      "\n" left_out "${lintian_overrides}")
+    if(left_out STREQUAL lintian_overrides)
+      message(FATAL_ERROR "lintian-overrides has no paragraph of its own for old-fsf-address-in-copyright-file")
+    endif()
+    set(lintian_overrides "${left_out}")
+  endif()
+endif()
+file(WRITE ${debian_dir}/lintian-overrides.new "${lintian_overrides}")
+file(COPY_FILE ${debian_dir}/lintian-overrides.new ${debian_dir}/lintian-overrides ONLY_IF_DIFFERENT)
+file(REMOVE ${debian_dir}/lintian-overrides.new)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
+install(FILES ${debian_dir}/lintian-overrides
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
   RENAME ${PROJECT_NAME} COMPONENT debian EXCLUDE_FROM_ALL)
 # At pack time: Debian's own files go into the package (at-pack.cmake),
@@ -94,7 +127,6 @@ endif()
 set(debian_files ${installed_files}
   ${CMAKE_INSTALL_DOCDIR}/changelog.Debian.gz ${CMAKE_INSTALL_DOCDIR}/copyright
   ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides/${PROJECT_NAME})
-find_program(LINTIAN_PROGRAM lintian)
 find_program(MAN_PROGRAM man)
 find_program(UNSHARE_PROGRAM unshare)
 find_program(MOUNT_PROGRAM mount)
@@ -108,9 +140,8 @@ list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
 # knows: Debian 12's knows no Static-Built-Using (normalize.cmake) yet, and
 # warns unknown-field, which only its test is told to leave out.
 set(lintian_options "")
-if(LINTIAN_PROGRAM)
-  cmake_path(GET LINTIAN_PROGRAM PARENT_PATH lintian_dir)
-  set(lintian_fields ${lintian_dir}/../share/lintian/data/fields/binary-fields)
+if(lintian_data)
+  set(lintian_fields ${lintian_data}/data/fields/binary-fields)
   if(EXISTS ${lintian_fields})
     file(STRINGS ${lintian_fields} known REGEX "^Static-Built-Using$")
     if(NOT known)
@@ -137,12 +168,16 @@ foreach(arch IN LISTS deb_architectures)
     missing_tool("dpkg-deb was not found" dpkg deb:${arch})
   endif()
 
+  # Every finding of lintian, down to the pedantic and the experimental,
+  # fails the test unless the package overrides it with its reason (or it
+  # is left out above); so does an override that lintian has no use for.
   # lintian leaves caches of the ELF files it read in TMPDIR, so it gets a
   # TMPDIR of its own, removed after it.  That is not in the build tree:
   # lintian cannot unpack into a path with letters beyond ASCII.
   add_test(NAME lintian:${arch}
     COMMAND ${BASH_PROGRAM} -c [[tmp=$(mktemp -d) || exit; trap 'rm -rf "$tmp"' EXIT; TMPDIR=$tmp "$@"]]
-      lintian ${LINTIAN_PROGRAM} --fail-on error,warning ${lintian_options} ${deb_file})
+      lintian ${LINTIAN_PROGRAM} --display-info --pedantic --display-experimental
+      --fail-on error,warning,info,pedantic,experimental ${lintian_options} ${deb_file})
   set_tests_properties(lintian:${arch} PROPERTIES LABELS package)
   if(NOT LINTIAN_PROGRAM)
     missing_tool("lintian was not found" lintian lintian:${arch})

@@ -1,13 +1,16 @@
-# rpmlint finds no error in the RPM package but the two that it has by
-# design (see BUILDING.md): a static program, and no signature.  Its
-# warnings are left to the reader: they judge the package by one
-# distribution's policy or another.
+# rpmlint finds nothing in the RPM package, error or warning, but what
+# BUILDING.md's table explains: the program is static and unsigned by
+# design; the package has no URL while the project has no home page; its
+# manual page is compressed with gzip, not bzip2, rpmlint's own default;
+# Debian's rpmlint (2.4, 2.7) knows no license name at all; and rpmlint
+# 2.4 looks for a manual page by its section, not its name.
 #
 # cmake -D RPMLINT=... -D RPM_FILE=... -D WORK_DIR=... -P check-rpmlint.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-set(by_design statically-linked-binary no-signature)
+set(by_design statically-linked-binary no-signature no-url-tag manpage-not-compressed
+  invalid-license invalid-license-exception no-manual-page-for-binary)
 
 # rpmlint opens rpm's database, which Debian's rpm keeps in the home folder,
 # and its spelling checker writes its word lists there: both go in the
@@ -22,18 +25,19 @@ execute_process(COMMAND "${CMAKE_COMMAND}" -E env "HOME=${WORK_DIR}/home"
     "${CMAKE_COMMAND}" -E chdir "${rpm_dir}" "${RPMLINT}" "./${rpm_name}"
   OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE status)
 message("${report}")
-string(REGEX MATCHALL "[^\n]*: E: [^\n]*" errors "${report}")
+string(REGEX MATCHALL "[^\n]*: [EW]: [^\n]*" findings "${report}")
 set(unexpected "")
-foreach(error IN LISTS errors)
-  if(NOT error MATCHES ": E: ([^ ]+)" OR NOT CMAKE_MATCH_1 IN_LIST by_design)
-    list(APPEND unexpected "${error}")
+foreach(finding IN LISTS findings)
+  if(NOT finding MATCHES ": [EW]: ([^ ]+)" OR NOT CMAKE_MATCH_1 IN_LIST by_design)
+    list(APPEND unexpected "${finding}")
   endif()
 endforeach()
 if(unexpected)
   list(JOIN unexpected "\n" unexpected)
-  message(FATAL_ERROR "rpmlint finds these errors:\n${unexpected}")
+  message(FATAL_ERROR "rpmlint finds these errors and warnings:\n${unexpected}")
 endif()
 if(NOT report MATCHES "1 packages and 0 specfiles checked")
   message(FATAL_ERROR "rpmlint did not check ${RPM_FILE} (status ${status})")
 endif()
-message("PASS: rpmlint finds no error but those by design: ${by_design}")
+list(JOIN by_design ", " by_design)
+message("PASS: rpmlint finds nothing but what is there by design: ${by_design}")
