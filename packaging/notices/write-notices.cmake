@@ -582,7 +582,9 @@ of this package holds code from the following components, linked into it
 when it was built, in the files named, as the toolchain provided them.
 Each component's section names the copyright holders of that code and
 gives the full text of each license it is under, as the copyright file of
-the Debian package that provided it gives them.
+the Debian package that provided it gives them, or, for a license that
+the file names without giving its text, as Debian's base-files package
+gives it.
 ")
 foreach(source IN LISTS components)
   set(licenses "${dep5_${source}}")
