@@ -409,10 +409,20 @@ foreach(source IN LISTS components)
               string(REGEX REPLACE "\n[ \t]*" "\n" lines "${lines}")
               string(APPEND statements_${source} "${lines}\n")
             endif()
-            # A license's text in the paragraph itself serves for it.
+            # A license's text in the paragraph itself serves for it;
+            # paragraphs that give the same name different texts give
+            # them all.
             if(rest MATCHES "\nLicense:[^\n]*((\n[ \t][^\n]*)+)")
+              set(inline "${CMAKE_MATCH_1}")
               string(MAKE_C_IDENTIFIER "${name}" id)
-              set(inline_${source}_${id} "${CMAKE_MATCH_1}")
+              if(NOT DEFINED inline_${source}_${id})
+                set(inline_${source}_${id} "${inline}")
+              else()
+                string(FIND "${inline_${source}_${id}}" "${inline}" at)
+                if(at LESS 0)
+                  string(APPEND inline_${source}_${id} "\n .${inline}")
+                endif()
+              endif()
             endif()
           endif()
         endif()
