@@ -3,9 +3,10 @@
 # read here from the linker's map in its own way, the input sections that
 # went into the program, and not as write-notices.cmake reads it.  For
 # each Debian package that provided it, THIRD-PARTY-NOTICES, in the
-# archive and in every package, holds its copyright file as installed,
-# word for word, and no build path; and each format's own fields name it
-# (its part of this test, in its folder).
+# archive and in every package, names it by upstream's name and version
+# and gives its copyright statements and the full text of each of its
+# licenses, with no path that only Debian has, and no build path; and each
+# format's own fields name it (its part of this test, in its folder).
 #
 # cmake -D MAP=... -D BUILD_DIR=... -D SOURCE_DIR=... -D WORK_DIR=...
 #       -D PACKAGES=... -D DOCDIR=share/doc/<name> -D NOTICES_DIR=<the build's>
@@ -76,8 +77,95 @@ if(NOT sources)
 endif()
 list(SORT sources)
 
-# check_notices(WHAT FILE): FILE holds every source's copyright file word
-# for word, and no path of the build or the source tree.
+# What the notices must give of each source, read from its copyright file
+# here, line by line, and not as write-notices.cmake takes it apart:
+# expected_<source>, the lines that must be there (each stripped of its
+# blanks), and full_<source>, the licenses in /usr/share/common-licenses
+# whose whole text must be there.  The copyright statements: those of a
+# DEP-5 file's "Files: *" paragraph, or the first of another file.  The
+# licenses: each that the notices found for its code (components), by its
+# text in a Files paragraph or its License paragraph; GCC's runtime
+# exception: the GPL's, and the exception's from its title to its last
+# section; a file of its own form: all of it.  A paragraph that points to
+# /usr/share/common-licenses stands for that file's whole text.
+notices_components("${NOTICES_DIR}" built)
+# The lines travel in lists, which ';', '[' and ']' would split or join:
+# they are kept as these bytes until they are looked for.
+string(ASCII 1 semicolon)
+string(ASCII 2 open_bracket)
+string(ASCII 3 close_bracket)
+
+# expect_text(SOURCE TEXT): TEXT's lines, or the files that its paragraphs
+# point to.
+function(expect_text source text)
+  string(REGEX REPLACE "\n([ \t.]*\n)+" "\n\n" text "${text}")
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "[" "${open_bracket}" text "${text}")
+  string(REPLACE "]" "${close_bracket}" text "${text}")
+  string(REPLACE "\n\n" ";" paragraphs "${text}")
+  foreach(paragraph IN LISTS paragraphs)
+    if(paragraph MATCHES "/usr/share/common-licenses/")
+      string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9+_-]+(\\.[A-Za-z0-9+_-]+)*"
+        named "${paragraph}")
+      list(APPEND full_${source} ${named})
+      continue()
+    endif()
+    string(REPLACE "\n" ";" lines "${paragraph}")
+    foreach(line IN LISTS lines)
+      string(STRIP "${line}" line)
+      if(line AND NOT line STREQUAL ".")
+        list(APPEND expected_${source} "${line}")
+      endif()
+    endforeach()
+  endforeach()
+  set(expected_${source} "${expected_${source}}" PARENT_SCOPE)
+  set(full_${source} "${full_${source}}" PARENT_SCOPE)
+endfunction()
+
+foreach(source IN LISTS sources)
+  file(READ "${copyright_${source}}" text)
+  set(expected_${source} "")
+  set(full_${source} "")
+  if(text MATCHES "^Format: ")
+    string(REGEX MATCH "\n\nFiles:[ \t]*\\*[ \t]*\n[^\n]+(\n[^\n]+)*" paragraph "${text}")
+    if(NOT paragraph MATCHES "\nCopyright:([^\n]*(\n[ \t][^\n]*)*)")
+      message(FATAL_ERROR "${copyright_${source}} has no \"Files: *\" paragraph with a "
+        "Copyright field")
+    endif()
+    expect_text(${source} "${CMAKE_MATCH_1}")
+  else()
+    string(REGEX MATCH "[^\n]*Copyright (\\([Cc]\\)|©)[^\n]*(\n[^\n]+)*" statement "${text}")
+    expect_text(${source} "${statement}")
+  endif()
+  string(REPLACE " and " ";" licenses "${built_dep5_${source}}")
+  foreach(license IN LISTS licenses)
+    if(license MATCHES "GCC-exception")
+      list(APPEND full_${source} /usr/share/common-licenses/GPL-3)
+      string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" at)
+      string(SUBSTRING "${text}" ${at} -1 exception)
+      if(at LESS 0 OR NOT exception MATCHES "^(.*\n2\\. No Weakening[^\n]*\n\n[^\n]+(\n[^\n]+)*)")
+        message(FATAL_ERROR "${copyright_${source}} gives no GCC Runtime Library Exception")
+      endif()
+      expect_text(${source} "${CMAKE_MATCH_1}")
+    elseif(license STREQUAL source)
+      expect_text(${source} "${text}")
+    else()
+      string(REGEX REPLACE "([][+.?^$(){}|\\*])" "\\\\\\1" quoted "${license}")
+      if(text MATCHES "\nLicense: ${quoted}((\n[ \t][^\n]*)+)")
+        expect_text(${source} "${CMAKE_MATCH_1}")
+      else()
+        message(SEND_ERROR "${copyright_${source}} gives no text for ${license}, a license "
+          "of ${source}'s code in the program")
+      endif()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES full_${source})
+endforeach()
+
+# check_notices(WHAT FILE): FILE names every source by upstream's name and
+# version, and gives its copyright statements and its licenses' texts
+# (above), in full; and no path of the build or the source tree, nor of a
+# file that only Debian has.
 function(check_notices what file)
   if(NOT EXISTS "${file}")
     message(SEND_ERROR "${what} has no ${DOCDIR}/THIRD-PARTY-NOTICES")
@@ -85,24 +173,47 @@ function(check_notices what file)
   endif()
   file(READ "${file}" notices)
   foreach(source IN LISTS sources)
-    file(READ "${copyright_${source}}" copyright)
-    string(FIND "${notices}" "${copyright}" at)
-    if(at LESS 0)
-      message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES lacks ${copyright_${source}}, "
-        "and the program holds code of ${source}")
-    else()
-      message(STATUS "${what}: THIRD-PARTY-NOTICES holds ${copyright_${source}}")
-    endif()
     string(FIND "${notices}" "\n${name_${source}} ${upstream_${source}}, from " at)
     if(at LESS 0)
       message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES does not name ${source}'s code by "
         "upstream's name and version, ${name_${source}} ${upstream_${source}}")
     endif()
+    set(missing "")
+    foreach(line IN LISTS expected_${source})
+      string(REPLACE "${semicolon}" ";" line "${line}")
+      string(REPLACE "${open_bracket}" "[" line "${line}")
+      string(REPLACE "${close_bracket}" "]" line "${line}")
+      string(FIND "${notices}" "${line}" at)
+      if(at LESS 0)
+        string(APPEND missing "\n  ${line}")
+      endif()
+    endforeach()
+    if(missing)
+      message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES lacks these lines of "
+        "${copyright_${source}}, on ${source}'s code in the program:${missing}")
+    endif()
+    foreach(license IN LISTS full_${source})
+      file(READ "${license}" license_text)
+      string(STRIP "${license_text}" license_text)
+      string(FIND "${notices}" "${license_text}" at)
+      if(at LESS 0)
+        message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES lacks the full text of ${license}, "
+          "a license of ${source}'s code in the program")
+      endif()
+    endforeach()
+    list(LENGTH expected_${source} lines)
+    set(full "")
+    if(full_${source})
+      list(JOIN full_${source} ", " full)
+      set(full ", and the full text of ${full}")
+    endif()
+    message(STATUS "${what}: THIRD-PARTY-NOTICES gives ${source}'s ${lines} lines of "
+      "copyright statements and license terms${full}")
   endforeach()
-  foreach(dir IN ITEMS "${BUILD_DIR}" "${SOURCE_DIR}")
-    string(FIND "${notices}" "${dir}" at)
+  foreach(path IN ITEMS "${BUILD_DIR}" "${SOURCE_DIR}" /usr/share/common-licenses /usr/share/doc/)
+    string(FIND "${notices}" "${path}" at)
     if(at GREATER_EQUAL 0)
-      message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES names the build path ${dir}")
+      message(SEND_ERROR "${what}: THIRD-PARTY-NOTICES names the path ${path}")
     endif()
   endforeach()
 endfunction()

@@ -11,8 +11,11 @@
 #       -P write-notices.cmake
 #
 # Writes into OUTPUT_DIR:
-#   THIRD-PARTY-NOTICES     what is inside the program and, for each
-#                           component, its Debian copyright file verbatim:
+#   THIRD-PARTY-NOTICES     for each component, upstream's name and
+#                           version, its files in the program, the
+#                           copyright statements that cover them and the
+#                           full text of each of their licenses, with no
+#                           pointer to a file that only Debian has:
 #                           installed beside LICENSE in every package;
 #   copyright-paragraphs    the same as DEP-5 paragraphs, for the Debian
 #                           package's copyright file;
@@ -204,6 +207,80 @@ function(indent var text)
   set(${var} " ${text}" PARENT_SCOPE)
 endfunction()
 
+# plain(VAR TEXT): the text that a DEP-5 field's continuation lines stand
+# for: each line less its first space, " ." a blank line.
+function(plain var text)
+  string(REPLACE "\n" ";" lines "${text}")
+  set(out "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*\\.?[ \t]*$")
+      string(APPEND out "\n")
+    else()
+      # Not REGEX REPLACE: its "^" would match again after each space.
+      if(line MATCHES "^[ \t]")
+        string(SUBSTRING "${line}" 1 -1 line)
+      endif()
+      string(APPEND out "${line}\n")
+    endif()
+  endforeach()
+  string(REGEX REPLACE "^\n+|\n+$" "" out "${out}")
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
+# full_text(VAR NAME): the text of the license that base-files installs as
+# /usr/share/common-licenses/NAME, under a heading.
+function(full_text var name)
+  set(file "/usr/share/common-licenses/${name}")
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "${copyright_file} gives the license of ${source}'s code as the text "
+      "of ${file}, which is missing: reinstall base-files.")
+  endif()
+  file(READ "${file}" license)
+  string(REGEX REPLACE "^\n+|\n+$" "" license "${license}")
+  encode(license)
+  set(${var} "-------- ${name}, the full text:\n\n${license}" PARENT_SCOPE)
+endfunction()
+
+# self_contained(VAR TEXT): TEXT, plain, with each pointer to a license in
+# /usr/share/common-licenses/, which is on no system but Debian's,
+# replaced by that license's full text: the paragraph that names it keeps
+# its sentences before the one that does.  A license that the text names
+# twice is written once.
+function(self_contained var text)
+  string(REGEX REPLACE "\n([ \t]*\n)+" ";" blocks "${text}")
+  set(out "")
+  set(given "")
+  foreach(block IN LISTS blocks)
+    string(FIND "${block}" "/usr/share/common-licenses" at)
+    if(at LESS 0)
+      string(APPEND out "${block}\n\n")
+      continue()
+    endif()
+    string(REGEX MATCHALL "/usr/share/common-licenses/[A-Za-z0-9+_-]+(\\.[A-Za-z0-9+_-]+)*"
+      named "${block}")
+    if(NOT named)
+      message(FATAL_ERROR "${copyright_file} points to /usr/share/common-licenses for a "
+        "license of ${source} without naming the file: \"${block}\"")
+    endif()
+    string(SUBSTRING "${block}" 0 ${at} before)
+    if(before MATCHES "^(.*[.:])[ \t\n]")
+      string(APPEND out "${CMAKE_MATCH_1}\n\n")
+    endif()
+    foreach(path IN LISTS named)
+      file(REAL_PATH "${path}" real)
+      if(real IN_LIST given)
+        continue()
+      endif()
+      list(APPEND given "${real}")
+      string(REPLACE "/usr/share/common-licenses/" "" name "${path}")
+      full_text(license "${name}")
+      string(APPEND out "${license}\n\n")
+    endforeach()
+  endforeach()
+  string(REGEX REPLACE "\n+$" "" out "${out}")
+  set(${var} "${out}" PARENT_SCOPE)
+endfunction()
+
 # applies(VAR LICENSE PATTERN...): whether the code in the program of the
 # component being written is under a DEP-5 paragraph's LICENSE, by the
 # paragraph's Files PATTERNs: "*" covers all that no other paragraph
@@ -260,11 +337,9 @@ set(spdx_names
   "GPL-3+ with GCC-exception-3.1" "GPL-3.0-or-later WITH GCC-exception-3.1"
   "public-domain" "")
 
-set(notices "")
 set(paragraphs "")
 set(license_names "")
 set(license_blocks "")
-set(summary "")
 foreach(source IN LISTS components)
   set(copyright_file "${copyright_${source}}")
   set(package ${package_${source}})
@@ -295,8 +370,11 @@ foreach(source IN LISTS components)
       "\n  Exception 3.1, whose text GCC's copyright file gives: it lets the"
       "\n  program be conveyed on terms of its own, and asks for no notice.")
   endif()
-  string(APPEND summary "\n${about}\n")
-  string(APPEND notices "\n\n======== ${source}: ${copyright_file}\n\n${text}")
+  set(about_${source} "${about}")
+  # For the notices: the copyright statements that cover the code in the
+  # program, one a line, and the texts of its licenses.
+  set(statements_${source} "")
+  set(texts_${source} "")
 
   # DEP-5: a machine-readable copyright file gives its paragraphs, its
   # patterns under the source's name, less its header and Debian's own
@@ -322,9 +400,30 @@ foreach(source IN LISTS components)
           set(holders_${source} "${CMAKE_MATCH_1}")
         endif()
         if(rest MATCHES "\nLicense: *([^\n]*[^ \n])")
-          applies(applying "${CMAKE_MATCH_1}" ${patterns})
+          set(name "${CMAKE_MATCH_1}")
+          applies(applying "${name}" ${patterns})
           if(applying)
-            list(APPEND licenses_${source} "${CMAKE_MATCH_1}")
+            list(APPEND licenses_${source} "${name}")
+            if(rest MATCHES "\nCopyright:[ \t]*([^\n]*(\n[ \t][^\n]*)*)")
+              plain(lines "${CMAKE_MATCH_1}")
+              string(REGEX REPLACE "\n[ \t]*" "\n" lines "${lines}")
+              string(APPEND statements_${source} "${lines}\n")
+            endif()
+            # A license's text in the paragraph itself serves for it;
+            # paragraphs that give the same name different texts give
+            # them all.
+            if(rest MATCHES "\nLicense:[^\n]*((\n[ \t][^\n]*)+)")
+              set(inline "${CMAKE_MATCH_1}")
+              string(MAKE_C_IDENTIFIER "${name}" id)
+              if(NOT DEFINED inline_${source}_${id})
+                set(inline_${source}_${id} "${inline}")
+              else()
+                string(FIND "${inline_${source}_${id}}" "${inline}" at)
+                if(at LESS 0)
+                  string(APPEND inline_${source}_${id} "\n .${inline}")
+                endif()
+              endif()
+            endif()
           endif()
         endif()
         list(TRANSFORM patterns PREPEND "${source}/")
@@ -340,6 +439,8 @@ foreach(source IN LISTS components)
         # A license named by two components is written once, and only if
         # both give the same text.
         set(name "${CMAKE_MATCH_1}")
+        string(MAKE_C_IDENTIFIER "${name}" id)
+        string(REGEX REPLACE "^License:[^\n]*" "" standalone_${source}_${id} "${block}")
         list(FIND license_names "${name}" known)
         if(known GREATER_EQUAL 0)
           list(GET license_blocks ${known} known_block)
@@ -354,6 +455,29 @@ foreach(source IN LISTS components)
         string(APPEND paragraphs "\n${block}\n")
       endif()
     endforeach()
+    # The text of each license of the code in the program: the one in its
+    # Files paragraph, or else the License paragraph of its name; of a
+    # combination (A and B, A or B), each one's.
+    set(names ${licenses_${source}})
+    list(TRANSFORM names REPLACE " (and|or) " ";")
+    string(REPLACE ", " ";" names "${names}")
+    list(REMOVE_DUPLICATES names)
+    foreach(name IN LISTS names)
+      string(MAKE_C_IDENTIFIER "${name}" id)
+      if(DEFINED inline_${source}_${id})
+        set(license "${inline_${source}_${id}}")
+      else()
+        set(license "${standalone_${source}_${id}}")
+      endif()
+      plain(license "${license}")
+      if(NOT license MATCHES "[^ \t\n]")
+        message(FATAL_ERROR "${copyright_file} puts code of ${source} in the program under "
+          "the license '${name}', and gives no text for it.")
+      endif()
+      self_contained(license "${license}")
+      string(APPEND texts_${source} "\n\n-------- ${name}:\n\n${license}")
+    endforeach()
+    string(REGEX REPLACE "^\n+" "" texts_${source} "${texts_${source}}")
   else()
     string(REGEX MATCH "Copyright (\\([Cc]\\)|©) [^\n]*(\n[^\n]+)*" holder "${text}")
     string(REGEX REPLACE "^Copyright (\\([Cc]\\)|©) " "" holder "${holder}")
@@ -365,6 +489,42 @@ foreach(source IN LISTS components)
     endif()
     list(APPEND licenses_${source} "${license}")
     set(holders_${source} "${holder}")
+    if(gcc_runtime)
+      # libgcc is GCC's: its statement, the GPL's text, and the
+      # exception's, which the file gives from its title to its last
+      # section.
+      string(REGEX MATCH "[^\n]*Copyright (\\([Cc]\\)|©) [^\n]*(\n[^\n]+)*" statement "${text}")
+      string(REGEX REPLACE "\n[ \t]*" "\n" statement "${statement}")
+      string(STRIP "${statement}" statement)
+      set(statements_${source} "${statement}\n")
+      full_text(gpl GPL-3)
+      string(FIND "${text}" "GCC RUNTIME LIBRARY EXCEPTION" from)
+      string(FIND "${text}" "No Weakening of GCC Copyleft." last)
+      if(last LESS from)
+        message(FATAL_ERROR "${copyright_file} names GCC's runtime library exception, and "
+          "its text, from its title to section 2, \"No Weakening of GCC Copyleft.\", "
+          "is not there to be copied.")
+      endif()
+      string(SUBSTRING "${text}" ${from} -1 exception)
+      string(FIND "${exception}" "No Weakening of GCC Copyleft." last)
+      string(SUBSTRING "${exception}" ${last} -1 tail)
+      string(REGEX MATCH "^[^\n]*\n+[^\n]+(\n[^\n]+)*" tail "${tail}")
+      string(LENGTH "${tail}" length)
+      math(EXPR length "${last} + ${length}")
+      string(SUBSTRING "${exception}" 0 ${length} exception)
+      string(CONCAT texts_${source} "${gpl}\n\n"
+        "-------- GCC Runtime Library Exception 3.1, the full text:\n\n${exception}")
+    else()
+      # A file of its own form: which of its terms cover the code in the
+      # program, only a reader can tell, so all of it is given.
+      string(REGEX MATCHALL "[^\n]*Copyright (\\([Cc]\\)|©) [^\n]*" lines "${text}")
+      foreach(line IN LISTS lines)
+        string(STRIP "${line}" line)
+        string(APPEND statements_${source} "${line}\n")
+      endforeach()
+      self_contained(whole "${text}")
+      set(texts_${source} "-------- ${name_${source}}'s terms, as its copyright file gives them:\n\n${whole}")
+    endif()
     indent(comment_text "${comment}")
     indent(license_text "${text}")
     string(APPEND paragraphs "\nFiles: ${source}/*\nCopyright: ${holder}\n"
@@ -372,17 +532,7 @@ foreach(source IN LISTS components)
   endif()
 endforeach()
 
-string(CONCAT notices
-  "Besides its own code, which is under the license in LICENSE, the program\n"
-  "of this package holds code from the following components, linked into it\n"
-  "when it was built, in the files named, as the toolchain provided them.\n"
-  "Each component's terms follow, as the copyright file of the Debian\n"
-  "package that provided it gives them; a license that such a file names\n"
-  "under /usr/share/common-licenses/ is in Debian's base-files package, and\n"
-  "on the web.\n" "${summary}" "${notices}")
-foreach(var notices paragraphs)
-  decode(${var})
-endforeach()
+decode(paragraphs)
 string(REGEX REPLACE "^\n+" "" paragraphs "${paragraphs}")
 
 # write(NAME CONTENT): only a file that changes is written, so that what
@@ -397,7 +547,6 @@ function(write name content)
   endif()
 endfunction()
 
-write(THIRD-PARTY-NOTICES "${notices}")
 write(copyright-paragraphs "${paragraphs}")
 set(table "")
 foreach(source IN LISTS components)
@@ -434,6 +583,37 @@ foreach(source IN LISTS components)
   set(spdx_${source} "${spdx}")
   set(dep5_${source} "${dep5}")
 endforeach()
+
+# Each component: what of it is in the program, whose it is and under
+# which licenses, and their full texts, so that the notices stand alone on
+# any system.
+set(notices "Besides its own code, which is under the license in LICENSE, the program
+of this package holds code from the following components, linked into it
+when it was built, in the files named, as the toolchain provided them.
+Each component's section names the copyright holders of that code and
+gives the full text of each license it is under, as the copyright file of
+the Debian package that provided it gives them, or, for a license that
+the file names without giving its text, as Debian's base-files package
+gives it.
+")
+foreach(source IN LISTS components)
+  set(licenses "${dep5_${source}}")
+  if(spdx_${source} AND NOT spdx_${source} STREQUAL dep5_${source})
+    string(APPEND licenses " (SPDX: ${spdx_${source}})")
+  endif()
+  # One holder may be named by several paragraphs, or sections.
+  string(REGEX REPLACE "\n+$" "" statements "${statements_${source}}")
+  string(REPLACE "\n" ";" statements "${statements}")
+  list(REMOVE_DUPLICATES statements)
+  list(JOIN statements "\n  " statements)
+  string(CONCAT section "\n======== ${name_${source}} ${upstream_${source}}\n\n"
+    "${about_${source}}\n\nCopyright:\n  ${statements}\n\nLicense: ${licenses}\n\n"
+    "${texts_${source}}\n")
+  decode(section)
+  string(APPEND notices "${section}")
+endforeach()
+write(THIRD-PARTY-NOTICES "${notices}")
+
 if(DEFINED COPYRIGHT_HEAD)
   # The paragraph that matches the program, after the head's own, which
   # it overrides there: the program's copyright and license, and every
