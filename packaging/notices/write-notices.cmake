@@ -363,14 +363,19 @@ foreach(source IN LISTS components)
   # Exception, which lets the program be conveyed on the program's own
   # terms, with no notice; it is named all the same, so nobody has to
   # wonder what the GPL'd code in the program is doing there.
+  # The notices give the exception's text in the component's section; the
+  # Debian copyright file, in GCC's paragraph.
   set(gcc_runtime FALSE)
+  set(about_${source} "${about}")
   if(text MATCHES "GCC RUNTIME LIBRARY EXCEPTION")
     set(gcc_runtime TRUE)
     string(APPEND about "\n  GCC's runtime library: GPL-3 or later, with the GCC Runtime Library"
       "\n  Exception 3.1, whose text GCC's copyright file gives: it lets the"
       "\n  program be conveyed on terms of its own, and asks for no notice.")
+    string(APPEND about_${source} "\n  GCC's runtime library: GPL-3 or later, with the GCC Runtime Library"
+      "\n  Exception 3.1, whose text follows: it lets the program be conveyed"
+      "\n  on terms of its own, and asks for no notice.")
   endif()
-  set(about_${source} "${about}")
   # For the notices: the copyright statements that cover the code in the
   # program, one a line, and the texts of its licenses.
   set(statements_${source} "")
