@@ -1,8 +1,8 @@
 # publish.cmake gives a dist directory of one release, whole or not at all,
 # in a folder named as people name theirs: this build's packages replace
 # their older copies; the other builds' files of the same release stay;
-# the files of an older release and the .buildinfo, which no longer
-# describes the directory, go.  A publish that fails, for a package that is
+# the files of an older release, the .buildinfo and the bill of
+# materials, which no longer describe the directory, go.  A publish that fails, for a package that is
 # not what its checksum file says or for a file in the directory that no
 # release makes, leaves the directory as it was.
 #
@@ -70,7 +70,8 @@ publish(0)
 expect_dist("first publish" ${archive} ${deb})
 
 # A dist directory of an earlier build: this build's files, older; another
-# target's of this release; an older release's; the .buildinfo.
+# target's of this release; an older release's; the .buildinfo and the
+# bill of materials.
 file(REMOVE_RECURSE "${dist}")
 set(other ${name}-${version}-linux-i686.tar.gz)
 put("${dist}" ${archive} "archive, an earlier build")
@@ -78,6 +79,7 @@ put("${dist}" ${other} "i686 archive of this release")
 put("${dist}" ${name}-1.0.0-linux-x86_64.tar.gz "an older release")
 put("${dist}" ${name}_1.0.0-1_amd64.deb "an older release")
 put("${dist}" ${name}-${version}.buildinfo "the dist directory as it was")
+put("${dist}" ${name}-${version}.spdx.json "the dist directory as it was")
 publish(0)
 expect_dist("over an earlier build" ${archive} ${deb} ${other})
 file(READ "${dist}/${archive}" content)

@@ -7,8 +7,8 @@
 # its own, and the source archive comes straight from git), and this
 # build's, which replace those of the same name.  A file of another
 # release of NAME would be shipped, and recorded by the .buildinfo, as
-# this one's: it goes; and so does the .buildinfo, which describes DIST_DIR
-# as it was.  Anything else there is not the project's to remove: publish
+# this one's: it goes; and so do the .buildinfo and the bill of materials
+# (.spdx.json), which describe DIST_DIR as it was.  Anything else there is not the project's to remove: publish
 # stops and names it.  The new DIST_DIR is made aside, beside it, and
 # takes its place whole only once it is complete, so that a publish that
 # fails leaves the last one as it was.
@@ -82,9 +82,11 @@ if(IS_DIRECTORY "${dist}")
         set(ours TRUE)
       endif()
     endforeach()
-    if(entry STREQUAL "${NAME}-${VERSION}.buildinfo" OR entry STREQUAL "${NAME}-${VERSION}.buildinfo.sha256")
-      set(ours FALSE)
-    endif()
+    foreach(record IN ITEMS buildinfo spdx.json)
+      if(entry STREQUAL "${NAME}-${VERSION}.${record}" OR entry STREQUAL "${NAME}-${VERSION}.${record}.sha256")
+        set(ours FALSE)
+      endif()
+    endforeach()
     # A package of this build, or its checksum file, is replaced.
     string(REGEX REPLACE "\\.sha256$" "" package "${entry}")
     if(NOT ours)
