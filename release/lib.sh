@@ -92,6 +92,15 @@ root_environment=(
     HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
 )
 
+# test_jobs: how many tests ctest runs side by side (CTEST_PARALLEL_LEVEL)
+# in a release build: the caller's choice, else one more than the CPUs
+# this process may use, since many of them wait on an emulator, wine or
+# dpkg rather than compute.  Tests that share a file take turns
+# (RESOURCE_LOCK); the bytes of a release do not depend on it.
+test_jobs() {
+    echo "${CTEST_PARALLEL_LEVEL:-$(($(nproc) + 1))}"
+}
+
 # apt_get ARGUMENT...: apt-get, waiting for another apt or dpkg to finish
 # (a fresh machine's unattended upgrades, another job) instead of failing
 # at once on its lock.
