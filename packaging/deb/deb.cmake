@@ -78,11 +78,6 @@ install(FILES ${debian_dir}/changelog.Debian.gz
 
 # The overrides are those of the lintian that tests the package, which
 # calls one it has no use for a finding of its own (unused-override).
-# GCC's copyright file, in ours, gives the Free Software Foundation's
-# Franklin Street address, 02110-1301: Debian 12's lintian gives it as the
-# new address in its explanation of old-fsf-address-in-copyright-file and
-# does not report it; Debian 13's reports it as old.  Without lintian, the
-# package takes the override, as the releases' Debian 13 needs it.
 find_program(LINTIAN_PROGRAM lintian)
 set(lintian_data "")
 if(LINTIAN_PROGRAM)
@@ -90,18 +85,33 @@ if(LINTIAN_PROGRAM)
   cmake_path(APPEND lintian_dir .. share lintian OUTPUT_VARIABLE lintian_data)
 endif()
 file(READ ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides lintian_overrides)
+# leave_out_override(TAG): the package goes without the override of TAG,
+# and its reason with it.
+function(leave_out_override tag)
+  string(REGEX REPLACE "\n\n(#[^\n]*\n)*${PROJECT_NAME}: ${tag}( [^\n]*)?\n"
+    "\n" left_out "${lintian_overrides}")
+  if(left_out STREQUAL lintian_overrides)
+    message(FATAL_ERROR "lintian-overrides has no paragraph of its own for ${tag}")
+  endif()
+  set(lintian_overrides "${left_out}" PARENT_SCOPE)
+endfunction()
+# GCC's copyright file, in ours, gives the Free Software Foundation's
+# Franklin Street address, 02110-1301: Debian 12's lintian gives it as the
+# new address in its explanation of old-fsf-address-in-copyright-file and
+# does not report it; Debian 13's reports it as old.  Without lintian, the
+# package takes the override, as the releases' Debian 13 needs it.
 set(fsf_tag ${lintian_data}/tags/o/old-fsf-address-in-copyright-file.tag)
 if(lintian_data AND EXISTS ${fsf_tag})
   file(STRINGS ${fsf_tag} new_address REGEX "02110-1301")
   if(new_address)
-    # The paragraph's reason goes with its override.
-    string(REGEX REPLACE "\n\n(#[^\n]*\n)*${PROJECT_NAME}: old-fsf-address-in-copyright-file\n"
-      "\n" left_out "${lintian_overrides}")
-    if(left_out STREQUAL lintian_overrides)
-      message(FATAL_ERROR "lintian-overrides has no paragraph of its own for old-fsf-address-in-copyright-file")
-    endif()
-    set(lintian_overrides "${left_out}")
+    leave_out_override(old-fsf-address-in-copyright-file)
   endif()
+endif()
+# Only a changelog of one entry is an initial upload.
+string(REGEX MATCHALL "(^|\n)${PROJECT_NAME} \\(" changelog_entries "${changelog}")
+list(LENGTH changelog_entries changelog_entries)
+if(changelog_entries GREATER 1)
+  leave_out_override(initial-upload-closes-no-bugs)
 endif()
 file(WRITE ${debian_dir}/lintian-overrides.new "${lintian_overrides}")
 file(COPY_FILE ${debian_dir}/lintian-overrides.new ${debian_dir}/lintian-overrides ONLY_IF_DIFFERENT)
