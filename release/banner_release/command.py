@@ -1,0 +1,35 @@
+"""What every command of release/ does around its own work."""
+
+import os
+import signal
+import sys
+
+from . import Failure
+
+
+def run(name, main):
+    """Calls main() and exits: 0 when it returns, 1 with one line naming
+    what failed when it raises Failure or a system call fails, and as the
+    signal says when it is stopped.  SIGTERM and SIGHUP unwind like
+    SIGINT, so that every `finally` and `with` cleans up what it made."""
+    def stop(signum, _frame):
+        raise KeyboardInterrupt(signal.Signals(signum).name)
+
+    for signum in (signal.SIGTERM, signal.SIGHUP):
+        signal.signal(signum, stop)
+    # The same verdict and the same bytes in any locale: the tools' output
+    # is parsed, and their messages are shown, untranslated.
+    os.environ["LC_ALL"] = "C.UTF-8"
+    os.environ.pop("LANGUAGE", None)
+    try:
+        main()
+    except Failure as failure:
+        print(f"{name}: {failure}", file=sys.stderr)
+        sys.exit(1)
+    except OSError as error:
+        print(f"{name}: {error}", file=sys.stderr)
+        sys.exit(1)
+    except KeyboardInterrupt as stopped:
+        print(f"{name}: stopped by {stopped or 'SIGINT'}", file=sys.stderr)
+        sys.exit(130)
+    sys.exit(0)
