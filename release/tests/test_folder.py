@@ -1,10 +1,10 @@
 import os
 import stat
-from pathlib import Path, PurePosixPath
+from pathlib import PurePosixPath
 from unittest import mock
 
 from banner_release import Failure, folder
-from banner_release.folder import KEEP, REFUSE, replace_folder
+from banner_release.folder import KEEP, replace_folder
 
 from .scratch import ScratchTest, tree, write
 
