@@ -28,9 +28,7 @@ endif()
 
 set(debian_dir ${PROJECT_BINARY_DIR}/debian)
 
-changelog_debian(changelog ${CLASS_BANNER_CHANGELOG} ${PROJECT_NAME}
-  ${CLASS_BANNER_PACKAGE_RELEASE} "${CPACK_PACKAGE_CONTACT}")
-file(CONFIGURE OUTPUT ${debian_dir}/changelog.Debian CONTENT "@changelog@" @ONLY)
+changelog(--debian ${debian_dir}/changelog.Debian --package ${PROJECT_NAME})
 
 # The machine-readable copyright file, made from LICENSE: its copyright
 # line, and its text as the license's, a blank line written as " .".  The
@@ -108,8 +106,7 @@ if(lintian_data AND EXISTS ${fsf_tag})
   endif()
 endif()
 # Only a changelog of one entry is an initial upload.
-string(REGEX MATCHALL "(^|\n)${PROJECT_NAME} \\(" changelog_entries "${changelog}")
-list(LENGTH changelog_entries changelog_entries)
+list(LENGTH changelog_versions changelog_entries)
 if(changelog_entries GREATER 1)
   leave_out_override(initial-upload-closes-no-bugs)
 endif()

@@ -23,9 +23,7 @@ set(CPACK_RPM_PACKAGE_LICENSE ${CLASS_BANNER_LICENSE_SPDX})
 set(CPACK_RPM_PACKAGE_GROUP "Applications/Text")
 set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 
-changelog_rpm(changelog ${CLASS_BANNER_CHANGELOG} ${CLASS_BANNER_PACKAGE_RELEASE}
-  "${CPACK_PACKAGE_CONTACT}")
-file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/rpm/changelog CONTENT "@changelog@" @ONLY)
+changelog(--rpm ${PROJECT_BINARY_DIR}/rpm/changelog)
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm/changelog)
 
 # rpmbuild stamps a package with the build host and the time, and its files
