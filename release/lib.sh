@@ -237,3 +237,17 @@ target_facts() {
     cmake -D "TARGET_FILES=${list%;}" -P "$1/release/target-facts.cmake" ||
         fail "cannot read the targets' facts, as cmake says above"
 }
+
+# doc_block FILE MARK: the commands of FILE's fenced block marked
+# <!-- MARK --> (or <!-- MARK, as root -->), the one way CI takes a
+# command from the docs.
+doc_block() {
+    local text
+    text=$(awk -v mark="<!-- $2" '
+        $0 == mark " -->" || $0 == mark ", as root -->" { marked = 1; next }
+        marked && /^```/ { if (inside) exit; inside = 1; next }
+        inside { print }
+    ' "$1")
+    [[ -n $text ]] || fail "$1 has no block marked <!-- $2 -->"
+    printf '%s\n' "$text"
+}
