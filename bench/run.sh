@@ -234,7 +234,8 @@ report x86_64 "$x86_64" 0.05 0.5 5 1.6
 # The x86-64 release is the one to keep small; the others carry bigger
 # instructions or a bigger libc, and may take more.
 workflows=$("$root"/release/workflows --binary)
-for release in $(sed -n 's/^release-\(linux-.*\)/\1/p' <<<"$workflows"); do
+mapfile -t releases < <(sed -n 's/^release-\(linux-.*\)/\1/p' <<<"$workflows")
+for release in "${releases[@]}"; do
     if [[ $release == linux-x86_64 ]]; then size_row "$release" 40; else size_row "$release" 100; fi
 done
 # For scale: what no C library at all costs in memory as measured here, and

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # release/lib.sh: what the scripts of release/ and .ci/ share, each fact
 # once.  Sourced, never run, by scripts under `set -euo pipefail` that
 # define fail MESSAGE (print it and exit 1).  .ci/ may source it; nothing
@@ -87,6 +88,7 @@ pinned_cache() {
 # The environment of every command run as root in a root: nothing of the
 # caller's (env -i), no home of the caller's for dpkg or git to read, and
 # tool output in one locale.  LANGUAGE is left unset.
+# shellcheck disable=SC2034 # for the scripts that source this file
 root_environment=(
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
     HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
@@ -171,6 +173,7 @@ buildinfo_read() {
 # buildinfo_packages: the package list of the .buildinfo read last, from
 # its Installed-Build-Depends (" NAME[:ARCH] (= VERSION),").
 buildinfo_packages() {
+    # shellcheck disable=SC2001 # a pattern with groups, which ${//} has not
     sed 's/^\([^ ]*\) (= \([^)]*\)),\?$/\1=\2/' <<<"${buildinfo_lines[Installed-Build-Depends]%$'\n'}"
 }
 # buildinfo_depends: the package list on standard input, as the lines of

@@ -67,7 +67,7 @@ case $headers in
     esac
     case $link in
     static)
-        [[ -z $libraries ]] || fail "a static build needs shared libraries:" $libraries
+        [[ -z $libraries ]] || fail "a static build needs shared libraries: ${libraries//$'\n'/ }"
         [[ -z $interpreter ]] || fail "a static build has a program interpreter"
         ;;
     dynamic)
@@ -107,7 +107,8 @@ case $headers in
     ;;
 esac
 
-echo "$program ($c_library) needs:" ${libraries:-nothing}
+libraries=${libraries//$'\n'/ }
+echo "$program ($c_library) needs: ${libraries:-nothing}"
 if ((${#problems[@]})); then
     printf 'FAIL: %s\n' "${problems[@]}"
     exit 1

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# The tables call the helpers below by name, which shellcheck cannot follow.
+# shellcheck disable=SC2317
 # Black-box tests of class-banner: run the built program the way people and
 # scripts do, and compare what it writes, byte for byte, with the expected
 # files, and its exit status with the expected one.
@@ -75,6 +77,7 @@ stdout_full() { "$@" >/dev/full; }
 stdout_broken_pipe() {
     rm -f "$work/pipe"
     mkfifo "$work/pipe" || return 99
+    # shellcheck disable=SC2094 # one pipe, opened at both ends on purpose
     exec 3<>"$work/pipe" 4>"$work/pipe" 3<&-
     "$@" >&4
     local status=$?
@@ -104,6 +107,7 @@ hex() { od -An -v -tx1 "$1" | tr -d ' \n'; }
 # program: qemu passes each write straight on to the kernel, and wine
 # writes what the program hands it in one piece as well.  On a terminal,
 # script(1) gives the program one.
+# shellcheck disable=SC2054 # the commas are strace's own list
 trace=(strace -f --seccomp-bpf -qq -xx -s 4096 -e trace=write,writev,pwrite64,pwritev -o "$work/trace" --)
 to_file() { bounded "${trace[@]}" "$@" >"$work/written"; }
 to_pipe() { bounded "${trace[@]}" "$@" | cat >"$work/written"; }
@@ -188,6 +192,7 @@ arguments)
     many=()
     for ((i = 0; i < 16000; i++)); do many+=(x); done
 
+    # shellcheck disable=SC1003 # a lone backslash, as an argument
     expect_banner 'quotes and shell syntax'        banner "'" '"' '\' '`id`' '$(id)' '$HOME' '%PATH%' ';' '|'
     expect_banner 'empty strings'                  banner '' '' ''
     expect_banner 'tabs and newlines'              banner $'\t' $'line\nbreak'
