@@ -7,13 +7,15 @@
 # clone of the commit, in a folder named as people name theirs, so that the
 # checkout's own changes do not count.
 #
-# cmake -D SOURCE_DIR=... -D GIT=... -D NAME=... -D WORK_DIR=...
-#       -P check-source-archive.cmake
+# cmake -D SOURCE_DIR=... -D GIT=... -D NAME=PROJECT-VERSION -D WORK_DIR=...
+#       -D PYTHON=... -P check-source-archive.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 include(${CMAKE_CURRENT_LIST_DIR}/../package-helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
+string(REGEX REPLACE "-[^-]*$" "" project "${NAME}")
+string(REGEX REPLACE "^.*-" "" version "${NAME}")
 set(clone "${WORK_DIR}/C & C++ [1] 100%/class-banner (1)")
 file(MAKE_DIRECTORY "${clone}")
 run("${GIT}" clone --quiet --no-checkout "${SOURCE_DIR}" "${clone}")
@@ -23,8 +25,9 @@ run("${GIT}" -C "${clone}" checkout --quiet --detach "${commit}")
 
 # make_archive(EXPECTED_STATUS [ERROR_REGEX]): make the archive of the clone.
 function(make_archive expected)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -D GIT=${GIT} -D "SOURCE_DIR=${clone}" -D NAME=${NAME}
-      -D "DIST_DIR=${WORK_DIR}/out" -P ${CMAKE_CURRENT_LIST_DIR}/make-source-archive.cmake
+  execute_process(COMMAND "${CMAKE_COMMAND}" -D GIT=${GIT} -D "SOURCE_DIR=${clone}" -D PROJECT=${project}
+      -D VERSION=${version} -D "WORK_DIR=${WORK_DIR}/made" -D "DIST_DIR=${WORK_DIR}/out" -D PYTHON=${PYTHON}
+      -P ${CMAKE_CURRENT_LIST_DIR}/make-source-archive.cmake
     RESULT_VARIABLE status ERROR_VARIABLE error)
   if(expected EQUAL 0 AND NOT status EQUAL 0)
     message(FATAL_ERROR "the source archive was not made (${status}): ${error}")
