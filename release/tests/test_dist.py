@@ -9,7 +9,8 @@ from banner_release import Failure, dist
 
 from .scratch import ScratchTest, tree, write
 
-COMMAND = Path(__file__).resolve().parent.parent / "replace-dist"
+RELEASE = Path(__file__).resolve().parent.parent
+COMMAND = RELEASE / "replace-dist"
 
 
 def with_checksums(files):
@@ -153,3 +154,17 @@ class Command(ScratchTest):
         ran = self.run_command("class-banner", "release", "dist", cwd=self.scratch, home=self.scratch)
         self.assertEqual(ran.returncode, 0, ran.stderr)
         self.assertEqual(tree(self.scratch / "dist"), BUILT)
+
+    def test_build_pinned_refuses_before_it_builds(self):
+        # A package list that is not there stops build-pinned before it
+        # builds anything: a check that let the folder through fails the
+        # test, and never starts a build.
+        write(self.scratch, {"V/photos/2019.jpg": b"jpg", "V/notes.txt": b"mine"})
+        before = tree(self.scratch)
+        ran = subprocess.run([str(RELEASE / "build-pinned"), "--dist", "V", "--packages", "no such list"],
+                             cwd=self.scratch, env={**os.environ, "HOME": str(self.scratch)},
+                             capture_output=True, text=True)
+        self.assertEqual(ran.returncode, 1, ran.stderr)
+        self.assertTrue(ran.stderr.startswith(f"replace-dist: {self.scratch / 'V'} holds notes.txt, which"),
+                        ran.stderr)
+        self.assertEqual(tree(self.scratch), before)
