@@ -143,8 +143,8 @@ installed_packages() {
 #   buildinfo_lines[FIELD]  the lines that continue it, each without its
 #                           leading blank and ending in a newline;
 #   buildinfo_fields        the fields, in order.
-# Fails on a line that is neither a field nor its continuation, and on a
-# field given twice.
+# Fails on a line that is neither a field nor its continuation, on a
+# field given twice, and on Tests saying anything but passed or not run.
 buildinfo_read() {
     local line field='' number=0
     declare -gA buildinfo=() buildinfo_lines=()
@@ -167,6 +167,9 @@ buildinfo_read() {
     for field in Source Version Git-Commit Checksums-Sha256 Build-Suites Installed-Build-Depends; do
         [[ -v buildinfo[$field] ]] || fail "$1 has no $field"
     done
+    # Tests, which records written before it lack, says one of two things.
+    [[ ! -v buildinfo[Tests] || ${buildinfo[Tests]} == "$tests_passed" || ${buildinfo[Tests]} == "$tests_not_run" ]] ||
+        fail "$1 says Tests: '${buildinfo[Tests]}', neither '$tests_passed' nor '$tests_not_run'"
 }
 # buildinfo_packages: the package list of the .buildinfo read last, from
 # its Installed-Build-Depends (" NAME[:ARCH] (= VERSION),").
