@@ -1,4 +1,4 @@
-# publish.cmake gives a dist directory of one release, whole or not at all,
+# publish (release/replace-dist --release) gives a dist directory of one release, whole or not at all,
 # in a folder named as people name theirs: this build's packages replace
 # their older copies; the other builds' files of the same release stay;
 # the files of an older release, the .buildinfo and the bill of
@@ -6,7 +6,7 @@
 # not what its checksum file says or for a file in the directory that no
 # release makes, leaves the directory as it was.
 #
-# cmake -D WORK_DIR=... -P check-publish.cmake
+# cmake -D WORK_DIR=... -D PUBLISH=COMMAND... -P check-publish.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -23,21 +23,21 @@ function(put dir file content)
   file(SHA256 "${dir}/${file}" hash)
   file(WRITE "${dir}/${file}.sha256" "${hash}  ${file}\n")
 endfunction()
-# publish(EXPECTED_STATUS): run publish.cmake, and check how it ended.
+# publish(EXPECTED_STATUS): run publish, and check how it ended.
 function(publish expected)
-  execute_process(COMMAND "${CMAKE_COMMAND}" -D "PACKAGES=${packages}" -D "DIST_DIR=${dist}"
-      -D NAME=${name} -D VERSION=${version} -P "${CMAKE_CURRENT_LIST_DIR}/publish.cmake"
+  execute_process(COMMAND ${PUBLISH} --release ${version} ${name} "${packages}" "${dist}"
     RESULT_VARIABLE status)
   if(expected EQUAL 0 AND NOT status EQUAL 0)
     message(FATAL_ERROR "publish failed (${status})")
   elseif(NOT expected EQUAL 0 AND status EQUAL 0)
     message(SEND_ERROR "publish succeeded, and should have failed")
   endif()
-  foreach(aside IN ITEMS new old)
-    if(EXISTS "${dist}.${aside}")
-      message(SEND_ERROR "publish left ${dist}.${aside} behind")
-    endif()
-  endforeach()
+  # Nothing left beside it: the new or the old content, aside.
+  get_filename_component(parent "${dist}" DIRECTORY)
+  directory_entries(beside "${parent}")
+  if(NOT beside STREQUAL "dist")
+    message(SEND_ERROR "publish left beside the dist directory: ${beside}")
+  endif()
 endfunction()
 # snapshot(VAR): each file of the dist directory, with its SHA-256.
 function(snapshot var)

@@ -145,8 +145,8 @@ installed_packages() {
 #   buildinfo_lines[FIELD]  the lines that continue it, each without its
 #                           leading blank and ending in a newline;
 #   buildinfo_fields        the fields, in order.
-# Fails on a line that is neither a field nor its continuation, and on a
-# field given twice.
+# Fails on a line that is neither a field nor its continuation, on a
+# field given twice, and on Tests saying anything but passed or not run.
 buildinfo_read() {
     local line field='' number=0
     declare -gA buildinfo=() buildinfo_lines=()
@@ -169,6 +169,9 @@ buildinfo_read() {
     for field in Source Version Git-Commit Checksums-Sha256 Build-Suites Installed-Build-Depends; do
         [[ -v buildinfo[$field] ]] || fail "$1 has no $field"
     done
+    # Tests, which records written before it lack, says one of two things.
+    [[ ! -v buildinfo[Tests] || ${buildinfo[Tests]} == "$tests_passed" || ${buildinfo[Tests]} == "$tests_not_run" ]] ||
+        fail "$1 says Tests: '${buildinfo[Tests]}', neither '$tests_passed' nor '$tests_not_run'"
 }
 # buildinfo_packages: the package list of the .buildinfo read last, from
 # its Installed-Build-Depends (" NAME[:ARCH] (= VERSION),").
@@ -180,6 +183,23 @@ buildinfo_packages() {
 # Installed-Build-Depends, which buildinfo_packages reads back.
 buildinfo_depends() {
     sed 's/^\([^=]*\)=\(.*\)$/ \1 (= \2),/; $s/,$//'
+}
+
+# What a release's records say of its tests.  The .buildinfo's field
+# "Tests: passed", or "Tests: not run" for a build packed untested
+# (release/in-root release --untested), which is for comparing only:
+# release/publish takes only a release whose tests passed.  The bill of
+# materials of an untested build says so in its document comment, which a
+# tested build's has not.
+# shellcheck disable=SC2034 # the scripts that source this read them
+tests_passed=passed
+# shellcheck disable=SC2034
+tests_not_run='not run'
+untested_sbom_comment='Built with its tests not run: for comparing with a tested release only, never to be published'
+# sbom_as_tested FILE: the bill of materials FILE less that comment, as the
+# same build with its tests run writes it, byte for byte.
+sbom_as_tested() {
+    awk -v mark="  \"comment\" : \"$untested_sbom_comment\"," '$0 != mark' "$1"
 }
 
 # is_checkout DIR: DIR is a git checkout of its own, not an unpacked

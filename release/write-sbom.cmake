@@ -5,7 +5,10 @@
 #
 # cmake -D DIST=<dir> -D VERSION=<version> -D COMMIT=<id> -D CREATED=<UTC date>
 #       -D LICENSE_FILE=<the program's LICENSE> -D MANIFEST=<file>
-#       -D OUTPUT=<file> -P write-sbom.cmake
+#       -D OUTPUT=<file> [-D UNTESTED_COMMENT=<text>] -P write-sbom.cmake
+#
+# UNTESTED_COMMENT, for a build whose tests did not run, becomes the
+# document's comment (release/lib.sh: untested_sbom_comment).
 #
 # MANIFEST names the release's files, a line each: "source<TAB>FILE" for
 # the source archive, "TREE<TAB>TARGET<TAB>FILE" for a package that the
@@ -219,6 +222,9 @@ set(document "{}")
 json_set(document spdxVersion SPDX-2.3)
 json_set(document dataLicense CC0-1.0)
 json_set(document SPDXID SPDXRef-DOCUMENT)
+if(UNTESTED_COMMENT)
+  json_set(document comment "${UNTESTED_COMMENT}")
+endif()
 json_set(document name "class-banner-${VERSION}")
 json_set(document documentNamespace
   "https://spdx.org/spdxdocs/class-banner-${VERSION}-${COMMIT}")

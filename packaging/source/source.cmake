@@ -1,20 +1,24 @@
-# The source archive is the commit: exactly its tracked files, whatever
-# else lies in the work tree, with the commit's time written into
+# The source archive is the commit: exactly its tracked files, refused
+# while the work tree differs from it, with the commit's time written into
 # cmake/commit-time.txt, made by `git archive` (make-source-archive.cmake)
-# straight into the dist directory, by the release-source workflow.
+# in the build tree and published into the dist directory, by the
+# release-source workflow.
 
 add_custom_target(source-archive
   COMMAND ${CMAKE_COMMAND}
     -D GIT=${GIT_EXECUTABLE}
     -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-    -D NAME=${PROJECT_NAME}-${PROJECT_VERSION}
+    -D PROJECT=${PROJECT_NAME}
+    -D VERSION=${PROJECT_VERSION}
+    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/source-archive
     -D DIST_DIR=${CLASS_BANNER_DIST_DIR}
+    -D PYTHON=${CLASS_BANNER_PYTHON}
     -P ${CMAKE_CURRENT_LIST_DIR}/make-source-archive.cmake
   COMMENT "Making the source archive from the last commit"
   VERBATIM)
 
 if(BUILD_TESTING)
-  add_package_test(source-archive source/check-source-archive.cmake)
+  add_package_test(source-archive source/check-source-archive.cmake DEFINES PYTHON=${CLASS_BANNER_PYTHON})
   if(NOT CLASS_BANNER_GIT_CHECKOUT)
     not_run("the source archive is made from a git checkout, and git cannot read one here"
       source-archive)
