@@ -5,7 +5,8 @@
 # directory that the install created, and another program's files stay.
 # After an install staged under DESTDIR it takes the staged files, and
 # leaves those of an install before it in the prefix itself; another
-# DESTDIR given to it is refused.  It never removes through a symbolic
+# DESTDIR given to it is refused.  An install that stops midway leaves it
+# the record of the install before.  It never removes through a symbolic
 # link that the install did not make: it refuses, removes nothing, and
 # keeps its record for the uninstall once the link is gone.
 #
