@@ -3,6 +3,12 @@
 # directories that the install created that are empty now.  The prefix,
 # the directories that were there before, a file of the user's own in a
 # directory that the install created, and another program's files stay.
+# After an install staged under DESTDIR it takes the staged files, and
+# leaves those of an install before it in the prefix itself; another
+# DESTDIR given to it is refused.  An install that stops midway leaves it
+# the record of the install before.  It never removes through a symbolic
+# link that the install did not make: it refuses, removes nothing, and
+# keeps its record for the uninstall once the link is gone.
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D CONFIG=... -D WORK_DIR=...
 #       -D "FILES=bin/class-banner;..." -P check-uninstall.cmake
@@ -12,32 +18,78 @@ cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 
-# install(PREFIX): installs into the prefix, as the uninstall target's own
-# script is run with the component whose manifest the install wrote
-# (naming it leaves the developer's own install_manifest.txt alone).
+# environment(VAR DESTDIR): the arguments of cmake -E env that give a
+# command this DESTDIR, or none if it is empty.
+function(environment var destdir)
+  if(destdir STREQUAL "")
+    set(${var} --unset=DESTDIR PARENT_SCOPE)
+  else()
+    set(${var} "DESTDIR=${destdir}" PARENT_SCOPE)
+  endif()
+endfunction()
+# staged(VAR DESTDIR PATH): where an install under DESTDIR puts PATH, as
+# cmake --install does: a drive's letter goes.
+function(staged var destdir path)
+  string(REGEX REPLACE "^[A-Za-z]:" "" path "${path}")
+  set(${var} "${destdir}${path}" PARENT_SCOPE)
+endfunction()
+
+# install(PREFIX [DESTDIR]): installs into the prefix, staged under
+# DESTDIR if given, as the uninstall target's own script is run with the
+# component whose manifest the install wrote (naming it leaves the
+# developer's own install_manifest.txt alone).
 function(install prefix)
-  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --config "${CONFIG}"
-    --component Unspecified --prefix "${prefix}")
+  set(destdir "${ARGV1}")
+  environment(environment "${destdir}")
+  run("${CMAKE_COMMAND}" -E env ${environment} "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+    --config "${CONFIG}" --component Unspecified --prefix "${prefix}")
+  if(NOT destdir STREQUAL "")
+    staged(prefix "${destdir}" "${prefix}")
+  endif()
   foreach(path IN LISTS FILES)
     if(NOT EXISTS "${prefix}/${path}")
       message(FATAL_ERROR "cmake --install did not install ${path} into ${prefix}")
     endif()
   endforeach()
 endfunction()
-macro(uninstall)
-  run("${CMAKE_COMMAND}" -D "BUILD_DIR=${BUILD_DIR}" -D COMPONENT=Unspecified
-    -P "${SOURCE_DIR}/cmake/Uninstall.cmake")
-  foreach(record install_manifest_Unspecified.txt install_directories_Unspecified.txt)
+
+set(uninstall_command "${CMAKE_COMMAND}" -D "BUILD_DIR=${BUILD_DIR}" -D COMPONENT=Unspecified
+  -P "${SOURCE_DIR}/cmake/Uninstall.cmake")
+set(records install_manifest_Unspecified.txt install_record_Unspecified.txt)
+# uninstall([DESTDIR]): uninstalls, with DESTDIR if given; the record
+# goes with it.
+function(uninstall)
+  environment(environment "${ARGV0}")
+  run("${CMAKE_COMMAND}" -E env ${environment} ${uninstall_command})
+  foreach(record IN LISTS records)
     if(EXISTS "${BUILD_DIR}/${record}")
       message(SEND_ERROR "the uninstall left ${record} in the build tree")
     endif()
   endforeach()
-endmacro()
+endfunction()
+# uninstall_refused(DESTDIR REASON): the uninstall, with DESTDIR unless it
+# is empty, fails and says REASON; its record stays for the next.
+function(uninstall_refused destdir reason)
+  environment(environment "${destdir}")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} ${uninstall_command}
+    RESULT_VARIABLE status ERROR_VARIABLE error)
+  string(FIND "${error}" "${reason}" found)
+  if(status EQUAL 0 OR found EQUAL -1)
+    message(SEND_ERROR "the uninstall (DESTDIR '${destdir}') exited ${status}, "
+      "where it should refuse with '${reason}':\n${error}")
+  endif()
+  foreach(record IN LISTS records)
+    if(NOT EXISTS "${BUILD_DIR}/${record}")
+      message(SEND_ERROR "the refused uninstall took ${record} from the build tree")
+    endif()
+  endforeach()
+endfunction()
 # expect_contents(PREFIX ENTRY...): the prefix holds these entries and no
 # other.
 function(expect_contents prefix)
   directory_entries(found "${prefix}" RECURSE)
-  set(expected ${ARGN})
+  # Quoted, as none is an empty list, not an unset variable.
+  set(expected "${ARGN}")
   list(SORT expected)
   if(NOT found STREQUAL expected)
     message(SEND_ERROR "after the uninstall ${prefix} holds:\n  ${found}\nexpected:\n  ${expected}")
@@ -71,4 +123,81 @@ foreach(name IN ITEMS "my äpps" "class-banner (1)" "old [backup]" "C & C++" "10
   uninstall()
   expect_contents("${prefix}" ${theirs}
     bin share share/doc share/doc/class-banner share/doc/other-program)
+
+  # Installed into the prefix, then staged under DESTDIR into the same
+  # prefix: the staged files are the last install's, and the uninstall
+  # takes them, with or without that DESTDIR; the first install's stay.
+  # Another DESTDIR is not where the install wrote, and is refused.
+  foreach(given IN ITEMS without with)
+    set(prefix "${WORK_DIR}/staged/${name}/prefix ${given}")
+    set(stage "${WORK_DIR}/staged/${name}/stage ${given}")
+    staged(staged_prefix "${stage}" "${prefix}")
+    file(MAKE_DIRECTORY "${prefix}" "${staged_prefix}")
+    install("${prefix}")
+    install("${prefix}" "${stage}")
+    uninstall_refused("${WORK_DIR}/staged/${name}/elsewhere" "DESTDIR")
+    check_installed_set("after the refused uninstall, cmake --install"
+      "${staged_prefix}" ${FILES})
+    if(given STREQUAL "with")
+      uninstall("${stage}")
+    else()
+      uninstall()
+    endif()
+    expect_contents("${staged_prefix}")
+    check_installed_set("after the uninstall of the staged install, cmake --install"
+      "${prefix}" ${FILES})
+  endforeach()
+
+  # An install that stops midway, here at a file where its documentation
+  # folder goes, leaves the record of the install before it: the uninstall
+  # takes that install's files, and not the one that the stopped one wrote.
+  set(prefix "${WORK_DIR}/stopped/${name}/prefix")
+  set(other "${WORK_DIR}/stopped/${name}/other")
+  file(MAKE_DIRECTORY "${prefix}")
+  file(WRITE "${other}/share/doc" "")
+  install("${prefix}")
+  environment(environment "")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env ${environment} "${CMAKE_COMMAND}"
+      --install "${BUILD_DIR}" --config "${CONFIG}" --component Unspecified --prefix "${other}"
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(status EQUAL 0)
+    message(FATAL_ERROR "cmake --install went through a file where a folder goes: ${other}/share/doc")
+  endif()
+  uninstall()
+  expect_contents("${prefix}")
+  list(GET FILES 0 program)
+  expect_contents("${other}" bin "${program}" share share/doc)
+
+  # A folder of the install replaced by a link to a folder of the user's,
+  # with files of the same names: the uninstall refuses, and neither they
+  # nor anything in the prefix goes.  Once the link is gone, the uninstall
+  # takes the rest.  The prefix has share/doc and share/man before, so that
+  # a link at share is two folders above what the install made.
+  foreach(spot IN ITEMS share/doc/class-banner share)
+    string(REPLACE "/" " " folder "${spot}")
+    set(prefix "${WORK_DIR}/linked/${name}/prefix ${folder}")
+    set(users "${WORK_DIR}/linked/${name}/user's ${folder}")
+    file(MAKE_DIRECTORY "${prefix}/share/doc" "${prefix}/share/man")
+    directory_entries(before "${prefix}" RECURSE)
+    install("${prefix}")
+    file(RENAME "${prefix}/${spot}" "${users}")
+    file(CREATE_LINK "${users}" "${prefix}/${spot}" SYMBOLIC)
+    directory_entries(kept "${users}" RECURSE)
+    directory_entries(installed "${prefix}" RECURSE)
+    uninstall_refused("" "symbolic link")
+    expect_contents("${users}" ${kept})
+    expect_contents("${prefix}" ${installed})
+    file(REMOVE "${prefix}/${spot}")
+    uninstall()
+    # What was there before, but what went with the link.
+    set(left "")
+    foreach(entry IN LISTS before)
+      string(FIND "${entry}/" "${spot}/" under)
+      if(NOT under EQUAL 0)
+        list(APPEND left "${entry}")
+      endif()
+    endforeach()
+    expect_contents("${prefix}" ${left})
+    expect_contents("${users}" ${kept})
+  endforeach()
 endforeach()
