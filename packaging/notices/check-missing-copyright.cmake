@@ -1,10 +1,11 @@
 # A toolchain whose copyright file for a library in the program is missing
-# or empty makes no release: write-notices.cmake stops, says which file and
+# or empty makes no release: release/notices stops, says which file and
 # which package, and writes nothing.  Tried for each component of the
 # program in turn, with its copyright file empty and then absent, in a
 # copy of /usr/share/doc that holds the others'.
 #
 # cmake -D NOTICES_DIR=<the build's notices> -D BUILD_DIR=... -D WORK_DIR=...
+#       -D PYTHON=/usr/bin/python3 -D NOTICES=<release/notices>
 #       -P check-missing-copyright.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -38,9 +39,9 @@ foreach(broken IN LISTS components)
     endforeach()
     file(MAKE_DIRECTORY "${case}/out")
     execute_process(
-      COMMAND ${CMAKE_COMMAND} -D MAP=${NOTICES_DIR}/class-banner.map -D BINARY_DIR=${BUILD_DIR}
-        -D OUTPUT_DIR=${case}/out -D PROGRAM=usr/bin/program -D COPYRIGHT_ROOT=${case}/doc
-        -P ${CMAKE_CURRENT_LIST_DIR}/write-notices.cmake
+      COMMAND ${PYTHON} -B ${NOTICES} --map ${NOTICES_DIR}/class-banner.map
+        --build-dir ${BUILD_DIR} --output-dir ${case}/out --program usr/bin/program
+        --copyright-root ${case}/doc
       RESULT_VARIABLE status ERROR_VARIABLE error)
     string(REGEX REPLACE "[ \n]+" " " error "${error}")
     directory_entries(written "${case}/out")

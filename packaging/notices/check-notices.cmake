@@ -1,7 +1,7 @@
 # Every package that cpack made (see check-pack.cmake) carries the notice
 # of every library whose code is in its program.  Which code that is, is
 # read here from the linker's map in its own way, the input sections that
-# went into the program, and not as write-notices.cmake reads it.  For
+# went into the program, and not as release/notices reads it.  For
 # each Debian package that provided it, THIRD-PARTY-NOTICES, in the
 # archive and in every package, names it by upstream's name and version
 # and gives its copyright statements and the full text of each of its
@@ -78,7 +78,7 @@ endif()
 list(SORT sources)
 
 # What the notices must give of each source, read from its copyright file
-# here, line by line, and not as write-notices.cmake takes it apart:
+# here, line by line, and not as release/notices takes it apart:
 # expected_<source>, the lines that must be there (each stripped of its
 # blanks), and full_<source>, the licenses in /usr/share/common-licenses
 # whose whole text must be there.  The copyright statements: those of a

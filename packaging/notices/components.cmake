@@ -1,5 +1,5 @@
 # What the notices offer the formats: the components whose code is in the
-# program, as write-notices.cmake found them, for each format to say in
+# program, as release/notices found them, for each format to say in
 # its own fields (Debian's Static-Built-Using, RPM's bundled() and the
 # like, written in packaging/<format>/).
 #

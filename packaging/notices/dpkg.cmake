@@ -1,5 +1,5 @@
-# What dpkg knows of a file the linker took, shared by write-notices.cmake,
-# which writes the notices, and check-notices.cmake, which checks them.
+# What dpkg knows of a file the linker took, for check-notices.cmake, which
+# checks the notices apart from release/notices, which writes them.
 # dpkg-query is asked in C.UTF-8, LANGUAGE unset, so that its words are
 # the ones read here whatever the builder's locale.
 
@@ -58,7 +58,7 @@ endfunction()
 # the source package that PACKAGE was built from and its exact version, as
 # Debian's Built-Using fields name them; PREFIX_upstream, the upstream
 # version of PACKAGE (no epoch, no Debian revision); PREFIX_copyright,
-# its copyright file under COPYRIGHT_ROOT (/usr/share/doc unless set); and
+# its copyright file in /usr/share/doc; and
 # PREFIX_name, the component's name upstream: the copyright file's
 # Upstream-Name, or GCC for a file that gives GCC's runtime exception
 # (Debian names GCC's sources gcc-14, gcc-14-cross, gcc-mingw-w64), or
@@ -76,12 +76,8 @@ function(dpkg_source package prefix)
   string(REGEX REPLACE "^[0-9]+:" "" upstream "${CMAKE_MATCH_3}")
   string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
   set(${prefix}_upstream "${upstream}" PARENT_SCOPE)
-  set(root /usr/share/doc)
-  if(COPYRIGHT_ROOT)
-    set(root "${COPYRIGHT_ROOT}")
-  endif()
   string(REGEX REPLACE ":.*" "" doc_name "${package}")
-  set(copyright "${root}/${doc_name}/copyright")
+  set(copyright "/usr/share/doc/${doc_name}/copyright")
   set(${prefix}_copyright "${copyright}" PARENT_SCOPE)
   set(name "${source}")
   if(EXISTS "${copyright}")

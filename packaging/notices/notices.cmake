@@ -5,7 +5,7 @@
 #
 # Which code is in the program, the linker's map says; whose it is and on
 # what terms, the copyright file of the Debian package that provided it
-# (write-notices.cmake, run at every build).  Nothing here names a library.
+# (release/notices, run at every build).  Nothing here names a library.
 #
 # The module offers the formats its data, the components and their
 # versions (components.cmake, read at pack time through
@@ -24,6 +24,14 @@ if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
     "with GCC or MinGW-w64 (see BUILDING.md), or configure with "
     "-D CLASS_BANNER_PACKAGES=OFF.")
 endif()
+# release/notices reads the copyright files with python3-debian.
+execute_process(COMMAND ${CLASS_BANNER_PYTHON} -B -c "import debian.copyright"
+  RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+if(failed)
+  message(FATAL_ERROR "${CLASS_BANNER_PYTHON} cannot import debian.copyright: the packages' "
+    "third-party notices are read from Debian's copyright files with it. Install "
+    "python3-debian (see BUILDING.md), or configure with -D CLASS_BANNER_PACKAGES=OFF.")
+endif()
 find_program(DPKG_QUERY_PROGRAM dpkg-query)
 if(NOT DPKG_QUERY_PROGRAM)
   message(FATAL_ERROR "dpkg-query was not found: the packages' third-party notices are "
@@ -36,7 +44,7 @@ set(notices_dir ${PROJECT_BINARY_DIR}/notices)
 set(notices_map ${notices_dir}/class-banner.map)
 file(MAKE_DIRECTORY ${notices_dir})
 # The map names what the linker took, and changes nothing in the program.
-# ld writes its headings in the builder's language, and write-notices.cmake
+# ld writes its headings in the builder's language, and release/notices
 # reads them: the link runs in C.UTF-8 with LANGUAGE unset, whoever builds,
 # after any launcher the builder gave.  ld puts the program's name in place
 # of a '%' in the map's, so the map is named relative to the directory the
@@ -59,17 +67,16 @@ target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs components)
 set(notices_head "")
 if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
-  set(notices_head -D COPYRIGHT_HEAD=${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
+  set(notices_head --copyright-head ${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
   list(APPEND notices_outputs copyright)
 endif()
 list(TRANSFORM notices_outputs PREPEND ${notices_dir}/)
 # Run on every build, not only when the program is linked again: a
 # copyright file that has gone missing since stops the next build too.
 add_custom_target(third-party-notices ALL
-  COMMAND ${CMAKE_COMMAND} -D MAP=${notices_map} -D BINARY_DIR=${PROJECT_BINARY_DIR}
-    -D OUTPUT_DIR=${notices_dir}
-    -D PROGRAM=usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:class-banner>
-    ${notices_head} -P ${CMAKE_CURRENT_LIST_DIR}/write-notices.cmake
+  COMMAND ${CLASS_BANNER_PYTHON} -B ${PROJECT_SOURCE_DIR}/release/notices --map ${notices_map}
+    --build-dir ${PROJECT_BINARY_DIR} --output-dir ${notices_dir}
+    --program usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:class-banner> ${notices_head}
   BYPRODUCTS ${notices_outputs}
   COMMENT "Finding the third-party code linked into the program, and its notices"
   VERBATIM)
@@ -101,6 +108,7 @@ add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
 # nothing.
 add_test(NAME notices-missing-copyright
   COMMAND ${CMAKE_COMMAND} -D NOTICES_DIR=${notices_dir} -D BUILD_DIR=${PROJECT_BINARY_DIR}
+    -D PYTHON=${CLASS_BANNER_PYTHON} -D NOTICES=${PROJECT_SOURCE_DIR}/release/notices
     -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
     -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
 set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
