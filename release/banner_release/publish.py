@@ -1,0 +1,282 @@
+"""Publishing: a release's dist/ added to the site, a folder that any web
+server serves as it is.
+
+The new state of the site is made beside it, on its filesystem, from what
+it holds and the release, signed and checked, and then put in its place
+in one step (folder.replace_folder): a reader sees the old site or the
+new one, and a failure or an interruption at any point leaves the site as
+it was.  Every date is the release's, so the same releases published
+again give the same bytes; a published file never changes."""
+
+import filecmp
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import tarfile
+import tempfile
+from pathlib import Path, PurePosixPath
+
+from . import Failure, apt, authenticode, dnf, folder, records, tool
+from .openpgp import Keyring
+
+NAME = "class-banner"
+_CHECKSUM = re.compile(r"([0-9a-f]{64}) [ *](.+)\n?")
+_VERSION = re.compile(re.escape(NAME) + r"[-_]([0-9]+(?:\.[0-9]+)*)(?=[-_.])")
+
+
+def version_of(file):
+    """The version in a release file's name, else None."""
+    match = _VERSION.match(file)
+    return match.group(1) if match else None
+
+
+def kind_of(file):
+    """What a release file is, whatever its version: its name with the
+    version left out."""
+    match = _VERSION.match(file)
+    return file[:match.start(1)] + "{version}" + file[match.end(1):]
+
+
+def _number(version):
+    return tuple(int(part) for part in version.split("."))
+
+
+def read_release(dist):
+    """The files of the release in dist, sorted: every file with a .sha256
+    beside it that it matches."""
+    if not (dist.is_dir()):
+        raise Failure(f"no folder {dist}")
+    files = []
+    for path in sorted(dist.iterdir()):
+        file = path.name
+        if file.endswith(".sha256"):
+            if not (dist / file.removesuffix(".sha256")).is_file():
+                raise Failure(f"{path} has no {file.removesuffix('.sha256')} beside it")
+            continue
+        if not (dist / f"{file}.sha256").is_file():
+            raise Failure(f"{path} has no .sha256 beside it")
+        if version_of(file) is None:
+            raise Failure(f"{path} is not a release file of {NAME}")
+        match = _CHECKSUM.fullmatch((dist / f"{file}.sha256").read_text("utf-8", "replace"))
+        if not match or match.group(2) != file:
+            raise Failure(f"{path}.sha256 names another file, or is no checksum file")
+        if not path.is_file() or _sha256(path) != match.group(1):
+            raise Failure(f"{path} does not match {file}.sha256")
+        files.append(file)
+    if not files:
+        raise Failure(f"{dist} holds no release")
+    versions = sorted({version_of(file) for file in files}, key=_number)
+    if len(versions) > 1:
+        raise Failure(f"{dist} holds the files of {len(versions)} versions, {', '.join(versions)}: one release at a time")
+    return files, versions[0]
+
+
+def _sha256(path):
+    with open(path, "rb") as file:
+        return hashlib.file_digest(file, "sha256").hexdigest()
+
+
+def private(path):
+    """A secret that others may read is no longer the signer's alone."""
+    if not (path.is_file() and os.access(path, os.R_OK)):
+        raise Failure(f"cannot read {path}")
+    mode = path.stat().st_mode & 0o777
+    if mode & 0o077:
+        raise Failure(f"{path} may be read by others (mode {mode:o}): chmod 600 it, and check who has had it")
+
+
+def release_epoch(dist, files, buildinfo, checkout):
+    """When the release was made: SOURCE_DATE_EPOCH, else the time of the
+    commit that its .buildinfo names, else the newest file in its
+    archives."""
+    epoch = os.environ.get("SOURCE_DATE_EPOCH")
+    if not epoch and buildinfo is not None and buildinfo.get("Git-Commit"):
+        result = subprocess.run(["git", "-C", checkout, "log", "-1", "--format=%ct", buildinfo["Git-Commit"]],
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        epoch = result.stdout.decode().strip() if result.returncode == 0 else None
+    if not epoch:
+        times = []
+        for file in files:
+            if file.endswith(".tar.gz"):
+                with tarfile.open(dist / file) as archive:
+                    times += [member.mtime for member in archive]
+            elif file.endswith(".deb"):
+                with subprocess.Popen(["dpkg-deb", "--fsys-tarfile", dist / file], stdout=subprocess.PIPE) as unpack:
+                    with tarfile.open(fileobj=unpack.stdout, mode="r|") as archive:
+                        times += [member.mtime for member in archive]
+                if unpack.returncode != 0:
+                    raise Failure(f"dpkg-deb cannot read {dist / file}")
+        epoch = str(int(max(times))) if times else None
+    if not epoch or not epoch.isdigit():
+        raise Failure(f"cannot tell when {dist} was made: set SOURCE_DATE_EPOCH to its commit's time")
+    return int(epoch)
+
+
+def site_releases(site):
+    """The kinds of release files that site holds, by version."""
+    found = {}
+    if site is not None and site.is_dir():
+        for path in site.iterdir():
+            version = version_of(path.name)
+            if version is not None and not path.name.endswith(".sha256") and path.is_file():
+                found.setdefault(version, set()).add(kind_of(path.name))
+    return found
+
+
+def missing(site, files, version):
+    """What the site's newest other release had and this one lacks: the
+    files it would have by that release's kinds, and that release's
+    version."""
+    others = {other: kinds for other, kinds in site_releases(site).items() if other != version}
+    if not others:
+        return [], None
+    previous = max(others, key=_number)
+    lacking = others[previous] - {kind_of(file) for file in files}
+    return sorted(kind.replace("{version}", version) for kind in lacking), previous
+
+
+# What publish makes in the site: the files at its top besides the
+# releases', and the repositories' trees with all they hold.
+_FILES = ("SHA256SUMS", "SHA256SUMS.asc", f"{NAME}.asc", f"{NAME}.gpg", f"{NAME}.repo")
+_TREES = tuple(PurePosixPath(tree.as_posix()) for tree in (apt.SUITE, apt.pool(NAME), dnf.FOLDER))
+
+
+def ours(relative):
+    """Whether an entry of the site, relative to it, is one that publish
+    makes: a release file or its checksum file, one of _FILES, or in a
+    repository's tree or one of its parents."""
+    if len(relative.parts) == 1 and (version_of(relative.name) is not None or relative.name in _FILES):
+        return True
+    return any(relative == tree or tree in relative.parents or relative in tree.parents for tree in _TREES)
+
+
+def clash(site, file, signed):
+    """Why the site's file differs, and what to do."""
+    if signed:
+        why = ("publish signs it, so the release was published before with another key or certificate, "
+               "or without --authenticode, or it is another build of the same version")
+    else:
+        why = "it is another build of the same version"
+    return (f"{site} holds {file} already, with other bytes: {why}. A published file never changes: publish this "
+            f"release with the key and certificate it was published with, or leave it as the site has it, "
+            f"and give a changed release a new version")
+
+
+def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, checkout):
+    """Adds the release in dist to site, and returns how many release
+    files the site then lists in SHA256SUMS."""
+    url = url.rstrip("/")
+    for program, package in (("gpg", "gpg"), ("gpgv", "gpgv"), ("apt-ftparchive", "apt-utils"),
+                             ("dpkg-deb", "dpkg"), ("createrepo_c", "createrepo-c"), ("rpmsign", "rpm"),
+                             ("xz", "xz-utils")):
+        tool.need(program, package)
+    private(key)
+    if p12 is not None:
+        private(p12)
+    files, version = read_release(dist)
+    buildinfo = None
+    for file in files:
+        if file.endswith(".buildinfo"):
+            buildinfo = records.read_buildinfo(dist / file)
+            records.check_tested(dist / file, buildinfo)
+    site = Path(os.path.abspath(site))
+    old = Path(os.path.realpath(site)) if site.is_dir() else None
+    lacking, previous = missing(old, files, version)
+    if lacking and not allow_partial:
+        raise Failure(f"{dist} lacks what the site's release {previous} had: {', '.join(lacking)}; "
+                      f"publish a whole release, or this one as it is with --allow-partial")
+    epoch = release_epoch(dist, files, buildinfo, checkout)
+
+    with tempfile.TemporaryDirectory(prefix=f"{NAME}-publish-") as work, Keyring(key, work) as keyring:
+        work = Path(work)
+        published_key = old / f"{NAME}.asc" if old is not None else None
+        if published_key is not None and published_key.is_file():
+            theirs = keyring.published(published_key)
+            if keyring.fingerprint not in theirs and not roll_over:
+                raise Failure(f"{key} is the key {keyring.fingerprint}, but the site is signed with "
+                              f"{' and '.join(theirs) or 'no key'} ({published_key}): a site changes its key only "
+                              f"by a rollover, as BUILDING.md says (\"The key\"): certify the new key with the old "
+                              f"one, then publish with --roll-over")
+        # The indexes are dated by the newest release in the site.
+        site_epoch = max(epoch, apt.release_date(old / apt.SUITE) or 0) if old is not None else epoch
+        keyring.signed_at = max(site_epoch, keyring.created)
+        signer = authenticode.Signer(p12, NAME, url, epoch) if p12 is not None else None
+
+        # The release's files, as the site gives them.
+        ready = work / "ready"
+        ready.mkdir()
+        changes = []
+        for file in files:
+            out = ready / file
+            if file.endswith(".msi") and signer is not None:
+                signer.sign(dist / file, out)
+                changes.append((file, "signed with osslsigncode"))
+            else:
+                shutil.copyfile(dist / file, out)
+            if "-windows-" in file and file.endswith(".zip") and signer is not None:
+                exe = signer.sign_zip(out)
+                changes.append((file, f"{exe} signed with osslsigncode"))
+            elif file.endswith(".rpm"):
+                dnf.sign(out, keyring)
+                changes.append((file, "signed with rpmsign"))
+        # The records give the files as published: the bill of materials
+        # their checksums, the .buildinfo the build's, and says which
+        # differ.
+        sboms = [file for file in files if file.endswith(".spdx.json")]
+        if changes and sboms:
+            published = {file: (ready / file).read_bytes() for file, _ in changes}
+            (ready / sboms[0]).write_text(records.rewrite_sbom((dist / sboms[0]).read_text("utf-8"), published,
+                                                               f"{NAME}-publish-{version}"), "utf-8")
+            changes.append((sboms[0], "the checksums of the files as published"))
+        for file in files:
+            if file.endswith(".buildinfo") and changes:
+                (ready / file).write_text(records.mark_buildinfo((dist / file).read_text("utf-8"), sorted(changes)),
+                                          "utf-8")
+        signed = {file for file, _ in changes}
+        # The records last: a clash of theirs follows from one of the files.
+        for file in sorted(files, key=lambda file: file.endswith((".buildinfo", ".spdx.json"))):
+            # Any web server may read it, whoever built it with whichever
+            # umask.
+            (ready / file).chmod(0o644)
+            os.utime(ready / file, (epoch, epoch))
+            if old is not None and (old / file).exists() and not filecmp.cmp(ready / file, old / file, shallow=False):
+                raise Failure(clash(site, file, file in signed))
+
+        def fill(new, old):
+            if old is not None:
+                for entry in sorted(old.iterdir()):
+                    if ours(PurePosixPath(entry.name)):
+                        folder.copy_entry(entry, new / entry.name)
+            for file in files:
+                shutil.copy2(ready / file, new / file)
+                sum_file = new / f"{file}.sha256"
+                sum_file.write_text(f"{_sha256(new / file)}  {file}\n", "utf-8")
+                os.utime(sum_file, (epoch, epoch))
+                if file.endswith(".deb"):
+                    (new / apt.pool(NAME)).mkdir(parents=True, exist_ok=True)
+                    shutil.copy2(ready / file, new / apt.pool(NAME) / file)
+                elif file.endswith(".rpm"):
+                    (new / dnf.FOLDER).mkdir(exist_ok=True)
+                    shutil.copy2(ready / file, new / dnf.FOLDER / file)
+            (new / f"{NAME}.asc").write_bytes(keyring.export(armor=True))
+            (new / f"{NAME}.gpg").write_bytes(keyring.export(armor=False))
+            # SHA256SUMS: every release's files in the site.
+            listed = sorted(path.name for path in new.iterdir()
+                            if path.is_file() and version_of(path.name) and not path.name.endswith(".sha256"))
+            (new / "SHA256SUMS").write_text("".join(f"{_sha256(new / name)}  {name}\n" for name in listed), "utf-8")
+            keyring.sign("--armor", "--detach-sign", "--output", new / "SHA256SUMS.asc", new / "SHA256SUMS")
+            apt.write(new, NAME, url, site_epoch, keyring)
+            dnf.write(new, NAME, url, site_epoch, keyring)
+
+        def check(new):
+            # Every signature made checks against the published key before
+            # the site changes.
+            for signature, data in ([(new / "SHA256SUMS.asc", new / "SHA256SUMS")] + apt.signed(new)
+                                    + dnf.signed(new)):
+                tool.run(["gpgv", "--keyring", new / f"{NAME}.gpg", signature] + ([data] if data else []),
+                         f"the signature {signature.relative_to(new)} does not verify")
+
+        folder.replace_folder(site, fill, ours=ours, strangers=folder.KEEP, check=check, mode=0o755)
+        return len((site / "SHA256SUMS").read_text("utf-8").splitlines())

@@ -1,0 +1,29 @@
+"""The programs that the release layer runs, each with an argument list,
+never a shell string, and each failure said in one line."""
+
+import shutil
+import subprocess
+
+from . import Failure
+
+
+def need(program, package):
+    """The path of program, or a Failure naming the Debian package that
+    has it."""
+    path = shutil.which(program)
+    if path is None:
+        raise Failure(f"{program} is missing (Debian package: {package})")
+    return path
+
+
+def run(args, failed, *, cwd=None, input=None, stdout=None):
+    """Runs args; returns what it printed on standard output (bytes), or
+    writes it to the open file stdout.  On a non-zero exit, raises Failure
+    with the message failed, after what the program said."""
+    result = subprocess.run([str(arg) for arg in args], cwd=cwd, input=input,
+                            stdout=stdout if stdout is not None else subprocess.PIPE,
+                            stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        said = result.stderr.decode("utf-8", "replace").strip()
+        raise Failure(f"{failed}{f': {said}' if said else ''}".replace("\n", "; "))
+    return result.stdout
