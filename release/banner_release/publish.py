@@ -164,7 +164,7 @@ def clash(site, file, signed):
             f"and give a changed release a new version")
 
 
-def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, checkout):
+def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, timestamp=None, checkout):
     """Adds the release in dist to site, and returns how many release
     files the site then lists in SHA256SUMS."""
     url = url.rstrip("/")
@@ -202,7 +202,7 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
         # The indexes are dated by the newest release in the site.
         site_epoch = max(epoch, apt.release_date(old / apt.SUITE) or 0) if old is not None else epoch
         keyring.signed_at = max(site_epoch, keyring.created)
-        signer = authenticode.Signer(p12, NAME, url, epoch) if p12 is not None else None
+        signer = authenticode.Signer(p12, NAME, url, epoch, timestamp) if p12 is not None else None
 
         # The release's files, as the site gives them.
         ready = work / "ready"
@@ -210,13 +210,14 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
         changes = []
         for file in files:
             out = ready / file
+            published = old / file if old is not None and (old / file).is_file() else None
             if file.endswith(".msi") and signer is not None:
-                signer.sign(dist / file, out)
+                signer.sign_file(dist / file, out, published)
                 changes.append((file, "signed with osslsigncode"))
             else:
                 shutil.copyfile(dist / file, out)
             if "-windows-" in file and file.endswith(".zip") and signer is not None:
-                exe = signer.sign_zip(out)
+                exe = signer.sign_zip(out, published)
                 changes.append((file, f"{exe} signed with osslsigncode"))
             elif file.endswith(".rpm"):
                 dnf.sign(out, keyring)
@@ -226,8 +227,8 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
         # differ.
         sboms = [file for file in files if file.endswith(".spdx.json")]
         if changes and sboms:
-            published = {file: (ready / file).read_bytes() for file, _ in changes}
-            (ready / sboms[0]).write_text(records.rewrite_sbom((dist / sboms[0]).read_text("utf-8"), published,
+            as_published = {file: (ready / file).read_bytes() for file, _ in changes}
+            (ready / sboms[0]).write_text(records.rewrite_sbom((dist / sboms[0]).read_text("utf-8"), as_published,
                                                                f"{NAME}-publish-{version}"), "utf-8")
             changes.append((sboms[0], "the checksums of the files as published"))
         for file in files:
