@@ -30,6 +30,6 @@ def run(name, main):
         print(f"{name}: {error}", file=sys.stderr)
         sys.exit(1)
     except KeyboardInterrupt as stopped:
-        print(f"{name}: stopped by {stopped or 'SIGINT'}", file=sys.stderr)
+        print(f"{name}: stopped by {str(stopped) or 'SIGINT'}", file=sys.stderr)
         sys.exit(130)
     sys.exit(0)

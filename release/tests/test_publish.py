@@ -144,7 +144,8 @@ class Publish(ScratchTest):
                 subprocess.run(["gpg", "--batch", "--quiet", "--homedir", home, "--armor", "--export-secret-keys",
                                 f"{who}@example.org"], stdout=file, check=True)
             listing = subprocess.run(["gpg", "--batch", "--quiet", "--homedir", home, "--with-colons", "--list-keys",
-                                      f"{who}@example.org"], stdout=subprocess.PIPE, check=True).stdout
+                                      f"{who}@example.org"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     check=True).stdout
             cls.keys[who] = (key, openpgp.fingerprints(listing, "pub")[0])
         cls.rpms = {}
         for version, summary in (("1.0.0", "a banner"), ("2.0.0", "a banner"), ("1.0.0", "another build")):
@@ -284,29 +285,31 @@ class Publish(ScratchTest):
                 self.refused(dist, f"holds {file} already, with other bytes: {why}.*new version")
 
     def test_a_failure_or_an_interruption_leaves_the_site_as_it_was(self):
-        """Each step's program is stopped by SIGTERM sent to publish, or the
-        disk is full; then the same command succeeds."""
+        """publish is stopped by a signal while each step's program runs;
+        then the same command succeeds."""
         self.publish(self.dist("1.0.0"))
         dist = self.dist("2.0.0")
         bin_folder = self.scratch / "bin"
         bin_folder.mkdir()
-        for step in ("apt-ftparchive", "createrepo_c", "gpgv"):
-            with self.subTest(step=step):
+        for step, signal in (("rpmsign", "SIGTERM"), ("apt-ftparchive", "SIGTERM"), ("createrepo_c", "SIGINT"),
+                             ("gpgv", "SIGTERM")):
+            with self.subTest(step=step, signal=signal):
                 wrapper = bin_folder / step
                 wrapper.write_text(textwrap.dedent(f"""\
                     #!/usr/bin/python3
                     import os, signal, sys
-                    os.kill(os.getppid(), signal.SIGTERM)
+                    os.kill(os.getppid(), signal.{signal})
                     os.execv({shutil.which(step)!r}, sys.argv)
                     """))
                 wrapper.chmod(0o755)
+                self.addCleanup(wrapper.unlink, missing_ok=True)
                 before = tree(self.site)
                 result = subprocess.run([COMMAND, "--key", self.keys["release"][0], "--url", "http://127.0.0.1:1/cb",
                                          dist, self.site], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH,
                                                  PATH=f"{bin_folder}:{os.environ['PATH']}"))
                 self.assertNotEqual(result.returncode, 0, result.stdout.decode())
-                self.assertIn("SIGTERM", result.stdout.decode())
+                self.assertIn(f"stopped by {signal}", result.stdout.decode())
                 self.assertEqual(tree(self.site), before)
                 self.assertEqual(sorted(path.name for path in self.site.parent.iterdir()), [self.site.name])
                 wrapper.unlink()
