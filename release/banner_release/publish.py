@@ -19,10 +19,10 @@ import tempfile
 from pathlib import Path, PurePosixPath
 
 from . import Failure, apt, authenticode, dnf, folder, records, tool
+from . import dist as dist_folder
 from .openpgp import Keyring
 
 NAME = "class-banner"
-_CHECKSUM = re.compile(r"([0-9a-f]{64}) [ *](.+)\n?")
 _VERSION = re.compile(re.escape(NAME) + r"[-_]([0-9]+(?:\.[0-9]+)*)(?=[-_.])")
 
 
@@ -44,29 +44,14 @@ def _number(version):
 
 
 def read_release(dist):
-    """The files of the release in dist, sorted: every file with a .sha256
-    beside it that it matches."""
-    if not (dist.is_dir()):
+    """The files of the release in dist, sorted, without their checksum
+    files, which they must match (dist.checked_files), and its version."""
+    if not dist.is_dir():
         raise Failure(f"no folder {dist}")
-    files = []
-    for path in sorted(dist.iterdir()):
-        file = path.name
-        if file.endswith(".sha256"):
-            if not (dist / file.removesuffix(".sha256")).is_file():
-                raise Failure(f"{path} has no {file.removesuffix('.sha256')} beside it")
-            continue
-        if not (dist / f"{file}.sha256").is_file():
-            raise Failure(f"{path} has no .sha256 beside it")
+    files = [name for name in dist_folder.checked_files(dist) if not name.endswith(dist_folder.CHECKSUM)]
+    for file in files:
         if version_of(file) is None:
-            raise Failure(f"{path} is not a release file of {NAME}")
-        match = _CHECKSUM.fullmatch((dist / f"{file}.sha256").read_text("utf-8", "replace"))
-        if not match or match.group(2) != file:
-            raise Failure(f"{path}.sha256 names another file, or is no checksum file")
-        if not path.is_file() or _sha256(path) != match.group(1):
-            raise Failure(f"{path} does not match {file}.sha256")
-        files.append(file)
-    if not files:
-        raise Failure(f"{dist} holds no release")
+            raise Failure(f"{dist / file} is not a release file of {NAME}")
     versions = sorted({version_of(file) for file in files}, key=_number)
     if len(versions) > 1:
         raise Failure(f"{dist} holds the files of {len(versions)} versions, {', '.join(versions)}: one release at a time")
@@ -237,7 +222,7 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
                                           "utf-8")
         signed = {file for file, _ in changes}
         # The records last: a clash of theirs follows from one of the files.
-        for file in sorted(files, key=lambda file: file.endswith((".buildinfo", ".spdx.json"))):
+        for file in sorted(files, key=lambda file: file.endswith(dist_folder.RECORDS)):
             # Any web server may read it, whoever built it with whichever
             # umask.
             (ready / file).chmod(0o644)
