@@ -12,7 +12,9 @@ FOLDER = Path("rpm")
 def sign(rpm, keyring):
     """Signs the .rpm in place, dated as keyring's signatures are."""
     # rpm takes its arguments for patterns: the file's own name is none.
-    tool.run(["rpmsign", "--define", f"_gpg_path {keyring.home}", "--define", f"_gpg_name {keyring.fingerprint}",
+    # Debian's rpm opens a database in the home folder unless told where:
+    # the keyring's folder, which goes when publish ends.
+    tool.run(["rpmsign", "--define", f"_dbpath {keyring.home}/rpmdb", "--define", f"_gpg_path {keyring.home}", "--define", f"_gpg_name {keyring.fingerprint}",
               "--define", f"__gpg {tool.need('gpg', 'gpg')}",
               "--define", f"_gpg_sign_cmd_extra_args --batch --faked-system-time {keyring.signed_at}!",
               "--addsign", f"./{rpm.name}"], f"rpmsign could not sign {rpm.name}", cwd=rpm.parent)

@@ -153,7 +153,9 @@ class Publish(ScratchTest):
             spec = cls.fixtures / "class-banner.spec"
             spec.write_text(f"Name: class-banner\nVersion: {version}\nRelease: 1\nSummary: {summary}\n"
                             f"License: MIT\nBuildArch: noarch\n%description\n{summary}\n%files\n")
-            subprocess.run(["rpmbuild", "--quiet", "-bb", "--define", f"_topdir {top}", spec], check=True,
+            # Debian's rpm keeps its database in the home folder unless told.
+            subprocess.run(["rpmbuild", "--quiet", "-bb", "--define", f"_topdir {top}",
+                            "--define", f"_dbpath {top}/rpmdb", spec], check=True,
                            env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH), stdout=subprocess.DEVNULL)
             built = top / "RPMS" / "noarch" / f"class-banner-{version}-1.noarch.rpm"
             cls.rpms[version, summary] = built.read_bytes()
