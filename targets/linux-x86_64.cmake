@@ -3,9 +3,12 @@
 # what every x86-64 processor has.
 
 set(target_debian_architecture amd64)
-set(target_debian_packages musl-dev qemu-user)
+set(target_debian_packages musl-dev qemu-user makepkg pacman-package-manager libarchive-tools zstd)
 set(target_deb_architectures ${target_debian_architecture})
 set(target_rpm_architecture x86_64)
+# The Arch Linux package's architecture (packaging/arch/): this target's
+# alone.
+set(target_arch_architecture x86_64)
 
 set(target_elf_machine 62) # EM_X86_64
 set(target_elf_class 64)

@@ -81,15 +81,7 @@ endif()
 if(NOT RPMLINT_PROGRAM)
   missing_tool("rpmlint was not found" rpmlint rpmlint)
 endif()
-# rpm --root changes its root directory to install, which an ordinary user
-# may do only in a user namespace of its own; the kernel gives none to a
-# process in a chroot.
-execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(RPM_PROGRAM AND NOT uid STREQUAL "0")
-  execute_process(COMMAND unshare --user --map-root-user true
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(NOT status EQUAL 0)
-    cannot_run("as user ${uid}, without a user namespace (as in a chroot), rpm cannot install into a scratch root"
-      "Build as root, or where this user may make a user namespace (see BUILDING.md)" rpm)
-  endif()
+# rpm --root changes its root directory to install.
+if(RPM_PROGRAM)
+  needs_root_or_user_namespace(rpm rpm)
 endif()

@@ -1,0 +1,51 @@
+# The Arch Linux package, where the target names a pacman architecture:
+# makepkg (Debian: makepkg, with libarchive-tools and zstd) builds it,
+# once cpack has packed the archive, from that very archive, by the
+# PKGBUILD kept here (from-archive.cmake, make-package.cmake); pacman
+# (Debian: pacman-package-manager) installs it in the test.
+
+if(NOT arch_architecture)
+  return()
+endif()
+find_program(MAKEPKG_PROGRAM makepkg)
+find_program(BSDTAR_PROGRAM bsdtar)
+find_program(ZSTD_PROGRAM zstd)
+if(NOT MAKEPKG_PROGRAM OR NOT BSDTAR_PROGRAM OR NOT ZSTD_PROGRAM)
+  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
+    message(FATAL_ERROR "makepkg, bsdtar or zstd was not found, so the Arch Linux package "
+      "cannot be made. Install them (Debian: makepkg, libarchive-tools, zstd), or configure with "
+      "-D CLASS_BANNER_REQUIRE_ALL_TESTS=OFF to make the other packages alone.")
+  endif()
+  message(STATUS "No Arch Linux package: makepkg, bsdtar or zstd was not found "
+    "(Debian: makepkg, libarchive-tools, zstd)")
+  return()
+endif()
+set(CPACK_CLASS_BANNER_ARCH_ARCHITECTURE ${arch_architecture})
+set(CPACK_CLASS_BANNER_ARCH_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
+set(CPACK_CLASS_BANNER_LICENSE_SPDX ${CLASS_BANNER_LICENSE_SPDX})
+# As makepkg names it.
+set(arch_file ${PROJECT_NAME}-${package_version}-${arch_architecture}.pkg.tar.zst)
+set(CPACK_CLASS_BANNER_ARCH_FILE ${arch_file})
+list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/from-archive.cmake)
+
+if(NOT BUILD_TESTING)
+  return()
+endif()
+
+find_program(PACMAN_PROGRAM pacman)
+add_package_test(arch arch/check-arch.cmake DEFINES PACKAGE=${PROJECT_NAME}
+  VERSION=${PROJECT_VERSION} RELEASE=${CLASS_BANNER_PACKAGE_RELEASE} ARCH=${arch_architecture}
+  ARCH_FILE=${arch_file} ARCHIVE=${CLASS_BANNER_PACKAGE_FILE_NAME}.tar.gz
+  "PACKAGER=${CPACK_PACKAGE_CONTACT}" "SUMMARY=${PROJECT_DESCRIPTION}"
+  PKGBUILD=${PROJECT_BINARY_DIR}/arch/PKGBUILD PACMAN=${PACMAN_PROGRAM})
+list(APPEND tests_running_program arch)
+# Its part of the notices test (../notices/notices.cmake).
+list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
+list(APPEND notices_facts ARCH_FILE=${arch_file})
+if(NOT PACMAN_PROGRAM)
+  missing_tool("pacman was not found" pacman-package-manager arch)
+endif()
+# pacman installs as root alone, in a scratch root.
+if(PACMAN_PROGRAM)
+  needs_root_or_user_namespace(pacman arch)
+endif()
