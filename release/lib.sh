@@ -190,17 +190,11 @@ buildinfo_depends() {
 # (release/in-root release --untested), which is for comparing only:
 # release/publish takes only a release whose tests passed.  The bill of
 # materials of an untested build says so in its document comment, which a
-# tested build's has not.
+# tested build's has not (release/write-sbom --untested, --as-tested).
 # shellcheck disable=SC2034 # the scripts that source this read them
 tests_passed=passed
 # shellcheck disable=SC2034
 tests_not_run='not run'
-untested_sbom_comment='Built with its tests not run: for comparing with a tested release only, never to be published'
-# sbom_as_tested FILE: the bill of materials FILE less that comment, as the
-# same build with its tests run writes it, byte for byte.
-sbom_as_tested() {
-    awk -v mark="  \"comment\" : \"$untested_sbom_comment\"," '$0 != mark' "$1"
-}
 
 # is_checkout DIR: DIR is a git checkout of its own, not an unpacked
 # source archive (which may lie inside another checkout).

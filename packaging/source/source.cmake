@@ -4,6 +4,13 @@
 # in the build tree and published into the dist directory, by the
 # release-source workflow.
 
+# Its licenses: the program's, and that of SPDX's schema of the bill of
+# materials, which it holds for its test (release/spdx/README.md).
+set(schema_license CC-BY-3.0)
+set(CLASS_BANNER_SOURCE_LICENSE_SPDX "${CLASS_BANNER_LICENSE_SPDX} AND ${schema_license}")
+set(CLASS_BANNER_SOURCE_LICENSE_COMMENT
+  "release/spdx/spdx-schema.json is SPDX's JSON schema of SPDX 2.3, under ${schema_license}.")
+
 add_custom_target(source-archive
   COMMAND ${CMAKE_COMMAND}
     -D GIT=${GIT_EXECUTABLE}

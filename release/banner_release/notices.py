@@ -117,6 +117,11 @@ def read_text(path):
         raise Failure(f"{path} is not UTF-8: {error}")
 
 
+# A line of the file components, a component each, in this order
+# (packaging/notices/components.cmake reads it for the formats' fields).
+COMPONENT_FIELDS = ("source", "version", "package", "copyright", "upstream", "name", "spdx", "dep5")
+
+
 @dataclass
 class Component:
     """A Debian source package whose code is in the program."""
@@ -538,7 +543,29 @@ def write(map_path, build_dir, program, copyright_head=None, root="/usr/share/do
     if copyright_head:
         head = read_text(copyright_head)
         files["copyright"] = debian_copyright(head, copyright_head, program, found, paragraphs)
-    files["components"] = "".join(
-        f"{c.source}\t{c.version}\t{c.package}\t{c.copyright}\t{c.upstream}\t{c.name}\t"
-        f"{c.spdx}\t{c.dep5}\n" for c in found)
+    files["components"] = components_text(found)
     return files
+
+
+def components_text(components):
+    """The file components: a line of COMPONENT_FIELDS a component."""
+    return "".join("\t".join(getattr(c, f) for f in COMPONENT_FIELDS) + "\n" for c in components)
+
+
+def read_components(path):
+    """The components of the file path, as components_text() wrote them:
+    each a Component with the fields of COMPONENT_FIELDS."""
+    try:
+        text = Path(path).read_bytes().decode("utf-8", errors="surrogateescape")
+    except FileNotFoundError:
+        raise Failure(f"{path} is missing: build the project (its third-party-notices target) first")
+    found = []
+    for number, line in enumerate(text.split("\n")[:-1], 1):
+        fields = line.split("\t")
+        if len(fields) != len(COMPONENT_FIELDS):
+            raise Failure(f"{path}, line {number}, is not {len(COMPONENT_FIELDS)} fields "
+                          f"separated by tabs: {line}")
+        found.append(Component(**dict(zip(COMPONENT_FIELDS, fields))))
+    if not text.endswith("\n") and text:
+        raise Failure(f"{path} does not end with a whole line")
+    return found

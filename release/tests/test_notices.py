@@ -184,3 +184,22 @@ class AppliesTest(ScratchTest):
             with self.subTest(pattern=pattern, triple=triple):
                 writer = notices.Writer("usr/bin/class-banner", triple)
                 self.assertEqual(writer.applies(component, [pattern]), covers)
+
+
+class Components(ScratchTest):
+    def test_read_as_written(self):
+        path = self.scratch / "components"
+        path.write_bytes((HERE / "sbom" / "components").read_bytes())
+        found = notices.read_components(path)
+        self.assertEqual([(c.source, c.package, c.spdx) for c in found],
+                         [("gcc-12", "libgcc-12-dev:amd64", "GPL-3.0-or-later WITH GCC-exception-3.1"),
+                          ("mingw-w64", "mingw-w64-x86-64-dev", "ZPL-2.1 AND MIT"),
+                          ("musl", "musl-dev:amd64", "MIT OR BSD-2-Clause")])
+        self.assertEqual(notices.components_text(found), path.read_text("utf-8"))
+        for text, message in [("a\tb\n", "line 1, is not 8 fields"),
+                              ("\t" * 7 + "\na\n", "line 2, is not 8 fields"),
+                              ("\t" * 7, "does not end with a whole line")]:
+            with self.subTest(text=text):
+                path.write_text(text)
+                with self.assertRaisesRegex(Failure, message):
+                    notices.read_components(path)
