@@ -172,6 +172,10 @@ class Publish(ScratchTest):
             f"Package: class-banner\nVersion: {version}-1\nArchitecture: {architecture}\n"
             f"Maintainer: The class-banner authors <class-banner@example.org>\nDescription: a banner\n")
         write(root, {"usr/share/doc/class-banner/README": b"banner\n"})
+        # The package's modes, whatever the umask (dpkg-deb refuses a
+        # control folder that others cannot read).
+        for path in (root, *root.rglob("*")):
+            path.chmod(0o755 if path.is_dir() else 0o644)
         out = self.scratch / "built.deb"
         subprocess.run(["dpkg-deb", "--root-owner-group", "-Zgzip", "--build", root, out], check=True,
                        stdout=subprocess.DEVNULL, env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
@@ -337,7 +341,8 @@ class Publish(ScratchTest):
             said.append(publish(second))
             after = tree(site)
             beside = sorted(os.listdir(os.path.dirname(site)))
-            subprocess.run(["mount", "-o", "remount,size=16m", os.path.dirname(site)], check=True)
+            subprocess.run(["mount", "-t", "tmpfs", "-o", "remount,size=16m", "tmpfs", os.path.dirname(site)],
+                           check=True)
             said.append(publish(second))
             print(json.dumps({"said": said, "same": before == after, "beside": beside,
                               "published": "class-banner-2.0.0.tar.gz" in tree(site)}))
