@@ -1,7 +1,7 @@
 # Every shipped target is its file, targets/<target>.cmake, and the same
 # few lines elsewhere, no more and no fewer (HACKING.md, "Add a release
 # target"): in CMakePresets.json a configure preset <target> that inherits
-# "shipped" and names the file, a build and a test preset of that name on
+# "shipped" (or "shipped-own-tests") and names the file, a build and a test preset of that name on
 # it, and a workflow release-<target> of exactly those three steps; in the
 # README a row of its downloads.  And no preset and no row names a target
 # that has no file: a target left half-added or half-removed fails here,
@@ -123,7 +123,12 @@ endforeach()
 # Each target: its four presets say exactly this, and its README has a row.
 foreach(target IN LISTS targets)
   set(toolchain "\${sourceDir}/targets/${target}.cmake")
+  # A target that tests its own program and packages alone, what every
+  # target shares being tested with the others, inherits shipped-own-tests.
   set(want_configure "inherits shipped, toolchain ${toolchain}")
+  if(said_configure_${target} STREQUAL "inherits shipped-own-tests, toolchain ${toolchain}")
+    set(want_configure "${said_configure_${target}}")
+  endif()
   set(want_build "on ${target}, building ")
   set(want_test "inherits base, on ${target}")
   foreach(kind IN ITEMS configure build test)

@@ -104,23 +104,25 @@ list(APPEND notices_facts MAP=${notices_map} NOTICES_DIR=${notices_dir}
   DOCDIR=${CMAKE_INSTALL_DOCDIR} "CHECKS=${checks}")
 add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
 
-# A release whose toolchain lacks a copyright file is stopped, and makes
-# nothing.
-add_test(NAME notices-missing-copyright
-  COMMAND ${CMAKE_COMMAND} -D NOTICES_DIR=${notices_dir} -D BUILD_DIR=${PROJECT_BINARY_DIR}
-    -D PYTHON=${CLASS_BANNER_PYTHON} -D NOTICES=${PROJECT_SOURCE_DIR}/release/notices
-    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
-    -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
-set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
+if(CLASS_BANNER_TEST_SHARED)
+  # A release whose toolchain lacks a copyright file is stopped, and makes
+  # nothing.
+  add_test(NAME notices-missing-copyright
+    COMMAND ${CMAKE_COMMAND} -D NOTICES_DIR=${notices_dir} -D BUILD_DIR=${PROJECT_BINARY_DIR}
+      -D PYTHON=${CLASS_BANNER_PYTHON} -D NOTICES=${PROJECT_SOURCE_DIR}/release/notices
+      -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
+      -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
+  set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
 
-# The notices do not depend on the builder's language (see the script).
-set(notices_written ${notices_outputs})
-list(TRANSFORM notices_written REPLACE ".*/" "")
-add_test(NAME notices-locale
-  COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
-    -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}
-    "-DOUTPUTS=${notices_written}" -D GENERATOR=${CMAKE_GENERATOR} -D CONFIG=$<CONFIG>
-    "-DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}" -D LINKER=${CMAKE_LINKER}
-    -D STATIC=${CLASS_BANNER_STATIC} -D SANITIZE=${CLASS_BANNER_SANITIZE}
-    -P ${CMAKE_CURRENT_LIST_DIR}/check-notices-locale.cmake)
-set_tests_properties(notices-locale PROPERTIES LABELS package)
+  # The notices do not depend on the builder's language (see the script).
+  set(notices_written ${notices_outputs})
+  list(TRANSFORM notices_written REPLACE ".*/" "")
+  add_test(NAME notices-locale
+    COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}
+      "-DOUTPUTS=${notices_written}" -D GENERATOR=${CMAKE_GENERATOR} -D CONFIG=$<CONFIG>
+      "-DTOOLCHAIN=${CMAKE_TOOLCHAIN_FILE}" -D LINKER=${CMAKE_LINKER}
+      -D STATIC=${CLASS_BANNER_STATIC} -D SANITIZE=${CLASS_BANNER_SANITIZE}
+      -P ${CMAKE_CURRENT_LIST_DIR}/check-notices-locale.cmake)
+  set_tests_properties(notices-locale PROPERTIES LABELS package)
+endif()
