@@ -49,35 +49,34 @@ def read(path):
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
         raise Failure(f"{path} is no .buildinfo: byte {error.start} is not UTF-8")
-    record = deb822.BuildInfo(text)
-    try:
-        written = record.dump()
-    except KeyError:
-        # A checksum line of fewer than three words.
-        written = ""
-    if written != text:
-        raise Failure(_first_difference(path, record, text, written))
+    # The fields and their lines first, then each checksum in its columns.
+    plain = deb822.Deb822(text)
+    if plain.dump() != text:
+        raise Failure(_first_difference(path, plain, text, plain.dump()))
     for field in REQUIRED:
-        if field not in record:
+        if field not in plain:
             raise Failure(f"{path} has no {field}")
-    tests = record.get("Tests")
+    tests = plain.get("Tests")
     if tests is not None and tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"{path} says Tests: '{tests}', neither '{TESTS_PASSED}' nor '{TESTS_NOT_RUN}'")
+    record = deb822.BuildInfo(text)
     for checksum in record["Checksums-Sha256"]:
         if len(checksum) != 3 or not checksum["size"].isdigit():
             raise Failure(f"{path} has a Checksums-Sha256 line of another form than SHA256 SIZE NAME: "
                           + " ".join(checksum.values()))
+    if record.dump() != text:
+        raise Failure(_first_difference(path, record, text, record.dump()))
     for alternatives in record.relations["installed-build-depends"]:
         relation = alternatives[0]
         if (len(alternatives) != 1 or relation["version"] is None or relation["version"][0] != "="
                 or relation["arch"] or relation["restrictions"]):
             raise Failure(f"{path} has an Installed-Build-Depends of another form than NAME[:ARCH] (= VERSION): "
                           + " | ".join(alternative["name"] for alternative in alternatives))
-    for suite in suites(record):
-        try:
+    try:
+        for suite in suites(record):
             snapshot_stamp(suite)
-        except Failure as failure:
-            raise Failure(f"{path}: {failure}")
+    except Failure as failure:
+        raise Failure(f"{path}: {failure}")
     return record
 
 
@@ -110,7 +109,7 @@ def suites(record):
     for line in record["Build-Suites"].splitlines():
         if line.strip():
             words = line.split(None, 2)
-            if len(words) != 3:
+            if len(words) != 3 or words[0] != archive_of(words[1]):
                 raise Failure(f"a Build-Suites line of another form than ARCHIVE SUITE DATE: {line.strip()}")
             found.append(Suite(*words))
     return found
