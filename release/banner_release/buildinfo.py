@@ -49,23 +49,20 @@ def read(path):
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
         raise Failure(f"{path} is no .buildinfo: byte {error.start} is not UTF-8")
-    # The fields and their lines first, then each checksum in its columns.
-    plain = deb822.Deb822(text)
-    if plain.dump() != text:
-        raise Failure(_first_difference(path, plain, text, plain.dump()))
+    record = deb822.BuildInfo(text)
     for field in REQUIRED:
-        if field not in plain:
+        if field not in record:
             raise Failure(f"{path} has no {field}")
-    tests = plain.get("Tests")
+    tests = record.get("Tests")
     if tests is not None and tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"{path} says Tests: '{tests}', neither '{TESTS_PASSED}' nor '{TESTS_NOT_RUN}'")
-    record = deb822.BuildInfo(text)
     for checksum in record["Checksums-Sha256"]:
         if len(checksum) != 3 or not checksum["size"].isdigit():
             raise Failure(f"{path} has a Checksums-Sha256 line of another form than SHA256 SIZE NAME: "
                           + " ".join(checksum.values()))
-    if record.dump() != text:
-        raise Failure(_first_difference(path, record, text, record.dump()))
+    written = record.dump()
+    if written != text:
+        raise Failure(_first_difference(path, record, text, written))
     for alternatives in record.relations["installed-build-depends"]:
         relation = alternatives[0]
         if (len(alternatives) != 1 or relation["version"] is None or relation["version"][0] != "="

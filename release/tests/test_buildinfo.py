@@ -80,6 +80,7 @@ class Release(ScratchTest):
         # release and are written anew; a folder, which is no file of it.
         write(self.dist, {f"class-banner-{VERSION}-linux-x86_64.tar.gz": os.urandom(3000),
                           f"class-banner_{VERSION}-1_amd64.deb": b"",
+                          f"class-banner-{VERSION}-NOTES.txt": b"after the archive by its bytes, before it by its letters\n",
                           NAME: b"stale\n", f"{NAME}.sha256": b"stale\n",
                           "old [backup]/photo.jpg": b"not the release's"})
         archive = f"class-banner-{VERSION}-linux-x86_64.tar.gz"
@@ -127,7 +128,7 @@ class Writer(Release):
         sizes = output(["stat", "-c", "%s", "--", *files], cwd=self.dist).split()
         self.assertEqual(continuation(text, "Checksums-Sha256"),
                          [f" {line.split()[0]} {size} {line.split()[1]}" for line, size in zip(summed, sizes)])
-        self.assertEqual(len(files), 3)
+        self.assertEqual(len(files), 4)
 
     def test_each_suite_by_its_name_with_its_archive_and_date(self):
         self.assertEqual(continuation(self.release(), "Build-Suites"), BUILD_SUITES)
@@ -147,6 +148,32 @@ class Writer(Release):
     def test_the_record_has_a_checksum_file_that_checks(self):
         self.release()
         subprocess.run(["sha256sum", "--check", "--quiet", f"{NAME}.sha256"], cwd=self.dist, check=True)
+        self.assertEqual((self.dist / f"{NAME}.sha256").read_text("utf-8"), output(["sha256sum", NAME], cwd=self.dist))
+
+    def test_the_packages_as_dpkg_tells_them(self):
+        # A dpkg of the test's own, on a machine of another architecture:
+        # a package of another machine, one for every machine, one removed
+        # but configured still, an epoch, and names out of order.
+        tools = self.scratch / "tools"
+        write(tools, {"dpkg": b"#!/bin/sh\necho ppc64el\n",
+                      "dpkg-query": "#!/bin/sh\nprintf '%s\\n' 'ii \tzlib1g ppc64el 1:1.3.dfsg-3.1' "
+                                    "'ii \tmusl-dev arm64 1.2.5-3' 'rc \told-tool ppc64el 1.0' "
+                                    "'ii \tlibc6-dev ppc64el 2.41-12' 'ii \tdebian-archive-keyring all 2025.1' "
+                                    "'ii \tmusl-dev ppc64el 1.2.5-3' 'iU \thalf-there ppc64el 1'\n".encode()})
+        for tool in ("dpkg", "dpkg-query"):
+            (tools / tool).chmod(0o755)
+        env = {**os.environ, "PATH": f"{tools}{os.pathsep}{os.environ['PATH']}"}
+        status, said = self.write("--dist", "dist", "--version", VERSION, "--commit", COMMIT, "--tests", "passed",
+                                  "--release-file", "InRelease", env=env)
+        self.assertEqual((status, said), (0, ""))
+        text = (self.dist / NAME).read_text("utf-8")
+        self.assertEqual(text.split("Build-Architecture: ")[1],
+                         "ppc64el\nInstalled-Build-Depends:\n debian-archive-keyring (= 2025.1),\n"
+                         " libc6-dev (= 2.41-12),\n musl-dev (= 1.2.5-3),\n musl-dev:arm64 (= 1.2.5-3),\n"
+                         " zlib1g (= 1:1.3.dfsg-3.1)\n")
+        self.assertEqual(output([WRITER, "--installed"], env=env),
+                         "debian-archive-keyring=2025.1\nlibc6-dev=2.41-12\nmusl-dev=1.2.5-3\n"
+                         "musl-dev:arm64=1.2.5-3\nzlib1g=1:1.3.dfsg-3.1\n")
 
     def test_nothing_of_where_who_or_when(self):
         text = self.release()
@@ -235,7 +262,7 @@ class Reader(Release):
                 (self.work / name).write_text(edited)
                 record = buildinfo.read(self.work / name)
                 self.assertEqual(record["Git-Commit"], COMMIT)
-                self.assertEqual(len(buildinfo.checksums(record)), 3)
+                self.assertEqual(len(buildinfo.checksums(record)), 4)
         self.assertEqual(buildinfo.packages(buildinfo.read(self.work / "another-machines-package"))[0],
                          "musl-dev:arm64=1.2.5-3")
 
@@ -244,6 +271,7 @@ class Reader(Release):
         lines = text.splitlines(keepends=True)
         checksums = lines.index("Checksums-Sha256:\n")
         depends = lines.index("Installed-Build-Depends:\n")
+        archive = next(number for number, line in enumerate(lines, 1) if " 3000 " in line)
         for name, edited, words in [
                 ("a-field-twice", "".join(lines[:3] + lines[2:]), "line 4: Version a second time"),
                 ("a-line-of-no-field", "".join(lines[:3] + ["not a field\n"] + lines[3:]),
@@ -254,6 +282,8 @@ class Reader(Release):
                                                  + lines[checksums + 2:]),
                  f"line {checksums + 2}, is neither a field nor its continuation"),
                 ("a-size-of-no-number", text.replace(" 3000 ", " 3k "), "another form than SHA256 SIZE NAME"),
+                ("a-checksum-of-no-name", re.sub(r" 3000 .*", " 3000", text), "another form than SHA256 SIZE NAME"),
+                ("a-checksum-of-four-words", text.replace(" 3000 ", " 3000 3000 "), f"line {archive}, is neither"),
                 ("tests-of-another-word", text.replace("Tests: passed\n", "Tests: yes\n"),
                  "says Tests: 'yes', neither 'passed' nor 'not run'"),
                 ("no-suites", re.sub(r"(?m)^Build-Suites:\n( .*\n)*", "", text), "has no Build-Suites"),
