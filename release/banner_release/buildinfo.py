@@ -62,7 +62,7 @@ def read(path):
                           + " ".join(checksum.values()))
     written = record.dump()
     if written != text:
-        raise Failure(_first_difference(path, record, text, written))
+        raise Failure(_first_difference(path, text, written))
     for alternatives in record.relations["installed-build-depends"]:
         relation = alternatives[0]
         if (len(alternatives) != 1 or relation["version"] is None or relation["version"][0] != "="
@@ -77,20 +77,24 @@ def read(path):
     return record
 
 
-def _first_difference(path, record, text, written):
+def _first_difference(path, text, written):
+    """What is wrong with a record that reads back otherwise: a field
+    given twice in it, of which python3-debian keeps one, or the first line
+    that it reads another way."""
     lines = text.splitlines()
+    seen = set()
+    for number, line in enumerate(lines, 1):
+        if not line.strip():
+            break
+        for field in deb822.Deb822(line) if not line[:1].isspace() else ():
+            if field in seen:
+                return f"{path}, line {number}: {field} a second time"
+            seen.add(field)
     again = written.splitlines()
     for number, line in enumerate(lines, 1):
         if number > len(again) or line != again[number - 1]:
-            break
-    else:
-        return f"{path} does not end in one newline"
-    field = list(deb822.Deb822(line))
-    if field and field[0] in record and not line.startswith(" "):
-        seen = [n for n, other in enumerate(lines[:number - 1], 1) if list(deb822.Deb822(other)) == field]
-        if seen:
-            return f"{path}, line {number}: {field[0]} a second time"
-    return f"{path}, line {number}, is neither a field nor its continuation as a .buildinfo writes them: {line}"
+            return f"{path}, line {number}, is neither a field nor its continuation as a .buildinfo writes them: {line}"
+    return f"{path} does not end in one newline"
 
 
 def checksums(record):
@@ -230,9 +234,8 @@ def architecture():
 
 
 def installed():
-    """Every package installed here, as the package list names them:
-    NAME[:ARCH]=VERSION, ARCH only where it is neither the machine's own
-    nor "all", sorted by NAME[:ARCH] in byte order."""
+    """Every package installed here, as the package list names them, in
+    its order."""
     native = architecture()
     listed = tool.run(["dpkg-query", "--show", "--showformat",
                        "${db:Status-Abbrev}\t${Package} ${Architecture} ${Version}\n"],
@@ -245,6 +248,17 @@ def installed():
         words = package.split(" ")
         if len(words) != 3:
             raise Failure(f"dpkg-query says a package of another form than NAME ARCH VERSION: {package}")
-        name, arch, version = words
-        found.append(f"{name}{'' if arch in (native, 'all') else f':{arch}'}={version}")
-    return sorted(found, key=lambda line: (line.split("=", 1)[0].encode(), line.encode()))
+        found.append(package_line(*words, native))
+    return sorted(found, key=package_order)
+
+
+def package_line(name, arch, version, native):
+    """A package as the package list names it: NAME[:ARCH]=VERSION, ARCH
+    only where it is neither native, the machine's own, nor "all"; the
+    form that apt-get install takes."""
+    return f"{name}{'' if arch in (native, 'all') else f':{arch}'}={version}"
+
+
+def package_order(line):
+    """The package list's order: by NAME[:ARCH], in byte order."""
+    return line.split("=", 1)[0].encode(), line.encode()
