@@ -166,8 +166,8 @@ def write(dist, version, commit, tests, release_files):
     record["Build-Architecture"] = architecture()
     record["Installed-Build-Depends"] = ",".join(f"\n {_relation(line)}" for line in installed())
     data = record.dump().encode("utf-8")
-    _replace(dist / name, data)
-    _replace(dist / f"{name}.sha256", f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode("utf-8"))
+    _replace({dist / name: data,
+              dist / f"{name}.sha256": f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode("utf-8")})
 
 
 def _suite_of(path):
@@ -216,16 +216,27 @@ def _relation(line):
     return f"{name} (= {version})"
 
 
-def _replace(path, data):
-    """path holds data, in one step; a file by the name it is written
-    under first is someone else's, and stops it."""
-    new = path.with_name(f"{path.name}.new")
+def _replace(files):
+    """Each path of files holds its data, each in one step, once all are
+    written beside them; a file by the name one is written under first is
+    someone else's, and stops them all, with nothing changed."""
+    made = []
     try:
-        with open(new, "xb") as file:
-            file.write(data)
-    except FileExistsError:
-        raise Failure(f"{new} is there already: it is not this command's to replace")
-    new.replace(path)
+        for path, data in files.items():
+            new = path.with_name(f"{path.name}.new")
+            try:
+                file = open(new, "xb")
+            except FileExistsError:
+                raise Failure(f"{new} is there already: it is not this command's to replace")
+            made.append(new)
+            with file:
+                file.write(data)
+    except BaseException:
+        for new in made:
+            new.unlink()
+        raise
+    for path, new in zip(files, made):
+        new.replace(path)
 
 
 def architecture():

@@ -206,7 +206,7 @@ class Writer(Release):
     def test_what_makes_no_record(self):
         (self.work / "no-date.InRelease").write_text("Codename: trixie-backports\n")
         (self.work / "no-codename.InRelease").write_text("Date: Sat, 08 Nov 2025 09:42:28 UTC\n")
-        (self.dist / f"{NAME}.new").write_text("someone's\n")
+        (self.dist / f"{NAME}.sha256.new").write_text("someone's\n")
         given = {"--dist": "dist", "--version": VERSION, "--commit": COMMIT, "--tests": "passed",
                  "--release-file": "InRelease"}
         for change, words in [
@@ -224,7 +224,7 @@ class Writer(Release):
                 ({"--commit": COMMIT.upper()}, "is not a full commit id"),
                 ({"--version": None}, "usage: "), ({"--dis": "dist"}, "unrecognized arguments: --dis"),
                 # Another's file by the name the record is written under first.
-                ({}, f"{NAME}.new is there already")]:
+                ({}, f"{NAME}.sha256.new is there already")]:
             with self.subTest(change=change):
                 options = []
                 for option, value in {**given, **change}.items():
