@@ -15,15 +15,16 @@
 #  3. release/in-root release: every workflow of release/workflows, each
 #     of which configures, builds, tests, packs and publishes into dist/
 #     what its tests passed (packaging/CMakeLists.txt tells how); then the
-#     tests of this library and of the .buildinfo's writer
-#     (release/check-lib, release/check-buildinfo), the software bill of
+#     tests of this library and of the .buildinfo's writer and reader
+#     (release/check-lib, tests/test_buildinfo.py), the software bill of
 #     materials of every other file (release/write-sbom) and its test
 #     (release/check-sbom), the .buildinfo (release/write-buildinfo), and
 #     the check that dist/ holds exactly the files of every workflow, each
 #     with its checksum file, the bill of materials and the .buildinfo
 #     (in-root's check_dist);
 #  4. release/build-pinned checks the root's dist/ against its .buildinfo
-#     and its suites, and only then swaps it in whole for the old dist/.
+#     (release/read-buildinfo) and its suites, and only then swaps it in
+#     whole for the old dist/.
 # release/rebuild-pinned runs the same from a .buildinfo's suites and
 # packages, and compares.  On a Debian host, as BUILDING shows a
 # developer, steps 2 and 3 run alone (.ci/fresh-debian).
@@ -134,55 +135,10 @@ packages_read() {
         fail "$1 is no package list"
 }
 
-# installed_packages: the package list of every package installed here.
+# installed_packages: the package list of every package installed here,
+# as the .buildinfo records it (release/write-buildinfo --installed).
 installed_packages() {
-    dpkg-query --show --showformat '${db:Status-Abbrev}\t${Package} ${Architecture} ${Version}\n' |
-        sed -n 's/^ii \t//p' | packages_write
-}
-
-# buildinfo_read FILE: reads a .buildinfo once, into
-#   buildinfo[FIELD]        the value on the field's own line;
-#   buildinfo_lines[FIELD]  the lines that continue it, each without its
-#                           leading blank and ending in a newline;
-#   buildinfo_fields        the fields, in order.
-# Fails on a line that is neither a field nor its continuation, on a
-# field given twice, and on Tests saying anything but passed or not run.
-buildinfo_read() {
-    local line field='' number=0
-    declare -gA buildinfo=() buildinfo_lines=()
-    buildinfo_fields=()
-    [[ -r $1 ]] || fail "cannot read $1"
-    while IFS= read -r line || [[ -n $line ]]; do
-        number=$((number + 1))
-        if [[ $line =~ ^([A-Z][A-Za-z0-9-]*):(\ ([^ ].*))?$ ]]; then
-            field=${BASH_REMATCH[1]}
-            [[ ! -v buildinfo[$field] ]] || fail "$1, line $number: $field a second time"
-            buildinfo[$field]=${BASH_REMATCH[3]}
-            buildinfo_lines[$field]=
-            buildinfo_fields+=("$field")
-        elif [[ -n $field && $line =~ ^\ [^\ ] ]]; then
-            buildinfo_lines[$field]+=${line# }$'\n'
-        else
-            fail "$1, line $number, is neither a field nor its continuation: $line"
-        fi
-    done <"$1"
-    for field in Source Version Git-Commit Checksums-Sha256 Build-Suites Installed-Build-Depends; do
-        [[ -v buildinfo[$field] ]] || fail "$1 has no $field"
-    done
-    # Tests, which records written before it lack, says one of two things.
-    [[ ! -v buildinfo[Tests] || ${buildinfo[Tests]} == "$tests_passed" || ${buildinfo[Tests]} == "$tests_not_run" ]] ||
-        fail "$1 says Tests: '${buildinfo[Tests]}', neither '$tests_passed' nor '$tests_not_run'"
-}
-# buildinfo_packages: the package list of the .buildinfo read last, from
-# its Installed-Build-Depends (" NAME[:ARCH] (= VERSION),").
-buildinfo_packages() {
-    # shellcheck disable=SC2001 # a pattern with groups, which ${//} has not
-    sed 's/^\([^ ]*\) (= \([^)]*\)),\?$/\1=\2/' <<<"${buildinfo_lines[Installed-Build-Depends]%$'\n'}"
-}
-# buildinfo_depends: the package list on standard input, as the lines of
-# Installed-Build-Depends, which buildinfo_packages reads back.
-buildinfo_depends() {
-    sed 's/^\([^=]*\)=\(.*\)$/ \1 (= \2),/; $s/,$//'
+    "$(dirname "${BASH_SOURCE[0]}")/write-buildinfo" --installed
 }
 
 # What a release's records say of its tests.  The .buildinfo's field

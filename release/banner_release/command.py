@@ -1,5 +1,6 @@
 """What every command of release/ does around its own work."""
 
+import argparse
 import os
 import signal
 import sys
@@ -33,3 +34,12 @@ def run(name, main):
         print(f"{name}: stopped by {str(stopped) or 'SIGINT'}", file=sys.stderr)
         sys.exit(130)
     sys.exit(0)
+
+
+class ArgumentParser(argparse.ArgumentParser):
+    """argparse's parser, whose refusal is the command's one line, with
+    its usage, and its exit status 1, through run: a caller tells a wrong
+    call from a failure by the message, not by the status."""
+
+    def error(self, message):
+        raise Failure(f"{message}; usage: {self.usage}")

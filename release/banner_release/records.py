@@ -1,28 +1,20 @@
 """The records of a release, as publish reads and gives them: the
-.buildinfo (deb822, read with python3-debian) and the SPDX bill of
-materials (JSON)."""
+.buildinfo (deb822, read with buildinfo.py, marked here with
+python3-debian) and the SPDX bill of materials (JSON)."""
 
 import hashlib
 import json
 
 from debian import deb822
 
-from . import Failure
+from . import Failure, buildinfo
+
+# The .buildinfo's one reader, which refuses a record of another form.
+read_buildinfo = buildinfo.read
 
 # The field that publish adds to a .buildinfo whose files the site gives
 # otherwise: the .buildinfo records the build, and says so.
 CHANGES = "Published-Changes"
-
-
-def read_buildinfo(path):
-    try:
-        with open(path, "rb") as file:
-            fields = deb822.Deb822(file.read().decode("utf-8"))
-    except (UnicodeDecodeError, ValueError) as error:
-        raise Failure(f"{path} is no .buildinfo: {error}")
-    if not fields:
-        raise Failure(f"{path} is no .buildinfo: it holds no field")
-    return fields
 
 
 def check_tested(path, fields):

@@ -29,7 +29,9 @@ if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
 
 def buildinfo(version, checksums, tests="passed"):
     text = (f"Format: 1.0\nSource: class-banner\nVersion: {version}\nGit-Commit: {'0' * 40}\n"
-            f"Checksums-Sha256:\n{checksums}Build-Origin: Debian\nBuild-Architecture: amd64\n")
+            f"Checksums-Sha256:\n{checksums}Build-Origin: Debian\n"
+            "Build-Suites:\n debian trixie Sat, 08 Nov 2025 09:42:28 UTC\nBuild-Architecture: amd64\n"
+            "Installed-Build-Depends:\n make (= 4.4.1-2)\n")
     return text + (f"Tests: {tests}\n" if tests is not None else "")
 
 
@@ -64,7 +66,7 @@ class Names(unittest.TestCase):
 class Records(ScratchTest):
     def test_only_a_tested_release_is_published(self):
         for tests, refused in [("passed", None), ("not run", "says Tests: not run, not Tests: passed"),
-                               (None, "no Tests field"), ("failed", "says Tests: failed")]:
+                               (None, "no Tests field")]:
             with self.subTest(tests=tests):
                 path = self.scratch / "class-banner-1.0.0.buildinfo"
                 path.write_text(buildinfo("1.0.0", " ab 1 class-banner-1.0.0.tar.gz\n", tests))
@@ -74,6 +76,10 @@ class Records(ScratchTest):
                 else:
                     with self.assertRaisesRegex(Failure, refused + ".*without --untested"):
                         records.check_tested(path, fields)
+        # A record that says anything else is none that a build writes.
+        path.write_text(buildinfo("1.0.0", " ab 1 class-banner-1.0.0.tar.gz\n", "failed"))
+        with self.assertRaisesRegex(Failure, "says Tests: 'failed', neither 'passed' nor 'not run'"):
+            records.read_buildinfo(path)
 
     def test_the_buildinfo_says_which_files_the_site_gives_otherwise(self):
         text = buildinfo("1.0.0", " ab 1 class-banner-1.0.0-1.x86_64.rpm\n cd 2 class-banner-1.0.0.spdx.json\n")
@@ -85,7 +91,8 @@ class Records(ScratchTest):
             "Published-Changes: Checksums-Sha256 gives the build's files; the site gives these otherwise:\n"
             " class-banner-1.0.0-1.x86_64.rpm: signed with rpmsign\n"
             " class-banner-1.0.0.spdx.json: the checksums of the files as published\n"
-            "Build-Origin: Debian\nBuild-Architecture: amd64\nTests: passed\n")
+            "Build-Origin: Debian\nBuild-Suites:\n debian trixie Sat, 08 Nov 2025 09:42:28 UTC\n"
+            "Build-Architecture: amd64\nInstalled-Build-Depends:\n make (= 4.4.1-2)\nTests: passed\n")
 
     def test_the_bill_of_materials_gives_the_published_files(self):
         files = {"class-banner-1.0.0-1.x86_64.rpm": b"unsigned", "class-banner-1.0.0.tar.gz": b"archive"}
