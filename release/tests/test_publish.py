@@ -22,7 +22,7 @@ EPOCH = "1767225600"  # 2026-01-01
 # What the end-to-end tests run, by Debian package.
 TOOLS = {"gpg": "gpg", "gpgv": "gpgv", "apt-ftparchive": "apt-utils", "dpkg-deb": "dpkg",
          "createrepo_c": "createrepo-c", "rpmsign": "rpm", "rpmbuild": "rpm", "xz": "xz-utils",
-         "unshare": "util-linux"}
+         "unshare": "util-linux", "wixl": "wixl", "msiinfo": "msitools"}
 MISSING = sorted(f"{tool} ({package})" for tool, package in TOOLS.items() if shutil.which(tool) is None)
 if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
     raise RuntimeError(f"the publish tests need {', '.join(MISSING)}")
