@@ -38,9 +38,10 @@ def msi_codes(msi):
     tool.need("msiinfo", "msitools")
     table = tool.run(["msiinfo", "export", msi, "Property"], f"msiinfo cannot read the Property table of {msi.name}")
     properties = {}
-    # Two header lines of column names and types, the table's name, then
-    # a row a line, tab-separated, with DOS line ends.
-    for line in table.decode("utf-8").split("\r\n")[3:]:
+    # Two header lines of column names and types, the table's name and
+    # key, then a row a line, tab-separated, with DOS line ends; the codes
+    # are ASCII, whatever code page the other values are in.
+    for line in table.decode("utf-8", "replace").split("\r\n")[3:]:
         key, tab, value = line.partition("\t")
         if tab:
             properties[key] = value

@@ -346,6 +346,16 @@ class Publish(ScratchTest):
                           f'    InstallerSha256: "{checksum}"\n', installers)
         self.assertEqual((manifest["url"], manifest["hash"]),
                          (f"http://127.0.0.1:1/class-banner/{file}", hashlib.sha256(site[file]).hexdigest()))
+        # A copy in a bucket follows the site: checkver reads this very
+        # manifest, and autoupdate finds a version's .zip and its hash in
+        # the .sha256 beside it.
+        site_url = "http://127.0.0.1:1/class-banner/"
+        self.assertEqual(manifest["checkver"]["url"], site_url + "scoop/class-banner.json")
+        update = manifest["autoupdate"]
+        self.assertEqual(update["url"].replace("$version", "1.0.0"), manifest["url"])
+        self.assertEqual(update["hash"], {"url": "$url.sha256", "regex": "^$sha256"})
+        self.assertTrue(site[update["url"].replace("$version", "1.0.0").removeprefix(site_url) + ".sha256"]
+                        .decode().startswith(manifest["hash"] + "  "))
         # A manifest that fails its schema stops publish.
         self.refused(self.dist("2.0.0", windows=True), r"^publish: the winget manifest "
                      r"class-banner\.class-banner\.locale\.en-US\.yaml fails winget/manifest\.defaultLocale\.1\.6\.0\.json, "
