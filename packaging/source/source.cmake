@@ -5,11 +5,13 @@
 # release-source workflow.
 
 # Its licenses: the program's, and that of SPDX's schema of the bill of
-# materials, which it holds for its test (release/spdx/README.md).
+# materials, which it holds for its test (release/spdx/README.md).  The
+# schemas of winget's and Scoop's manifests, which publish checks its
+# manifests with, are under MIT (release/winget/, release/scoop/).
 set(schema_license CC-BY-3.0)
 set(CLASS_BANNER_SOURCE_LICENSE_SPDX "${CLASS_BANNER_LICENSE_SPDX} AND ${schema_license}")
 set(CLASS_BANNER_SOURCE_LICENSE_COMMENT
-  "release/spdx/spdx-schema.json is SPDX's JSON schema of SPDX 2.3, under ${schema_license}.")
+  "release/spdx/spdx-schema.json is SPDX's JSON schema of SPDX 2.3, under ${schema_license}; release/winget/ and release/scoop/ hold winget's and Scoop's JSON schemas, under MIT.")
 
 add_custom_target(source-archive
   COMMAND ${CMAKE_COMMAND}

@@ -18,7 +18,7 @@ import tarfile
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from . import Failure, apt, authenticode, dnf, folder, records, tool
+from . import Failure, apt, authenticode, dnf, folder, records, scoop, tool, winget
 from . import dist as dist_folder
 from .openpgp import Keyring
 
@@ -125,7 +125,8 @@ def missing(site, files, version):
 # What publish makes in the site: the files at its top besides the
 # releases', and the repositories' trees with all they hold.
 _FILES = ("SHA256SUMS", "SHA256SUMS.asc", f"{NAME}.asc", f"{NAME}.gpg", f"{NAME}.repo")
-_TREES = tuple(PurePosixPath(tree.as_posix()) for tree in (apt.SUITE, apt.pool(NAME), dnf.FOLDER))
+_TREES = tuple(PurePosixPath(tree.as_posix()) for tree in (apt.SUITE, apt.pool(NAME), dnf.FOLDER,
+                                                              winget.FOLDER, scoop.FOLDER))
 
 
 def ours(relative):
@@ -246,6 +247,9 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
                 elif file.endswith(".rpm"):
                     (new / dnf.FOLDER).mkdir(exist_ok=True)
                     shutil.copy2(ready / file, new / dnf.FOLDER / file)
+            # The manifests name the files as the site gives them.
+            for manifests in (winget, scoop):
+                manifests.write(new, url, version, [new / file for file in files])
             (new / f"{NAME}.asc").write_bytes(keyring.export(armor=True))
             (new / f"{NAME}.gpg").write_bytes(keyring.export(armor=False))
             # SHA256SUMS: every release's files in the site.

@@ -70,3 +70,28 @@ def rewrite_sbom(text, published, tool_name):
                            + ", ".join(sorted(published))
                            + ". The .buildinfo gives those of the build.")
     return json.dumps(document, indent=2, sort_keys=True, ensure_ascii=False) + "\n"
+
+
+def shipped_facts(text, file):
+    """What the bill of materials (text) says of a file of the release:
+    its name, version, license, publisher and summary, as the facts of the
+    build gave them."""
+    try:
+        packages = json.loads(text).get("packages", [])
+    except (ValueError, AttributeError) as error:
+        raise Failure(f"the bill of materials is no SPDX document: {error}")
+    found = [package for package in packages if package.get("packageFileName") == file]
+    if len(found) != 1:
+        raise Failure(f"the bill of materials names {file} {len(found)} times, not once")
+    package = found[0]
+    facts = {"name": package.get("name"), "version": package.get("versionInfo"),
+             "license": package.get("licenseDeclared"), "summary": package.get("summary"),
+             "publisher": None}
+    supplier = package.get("supplier") or ""
+    if supplier.startswith("Organization: "):
+        facts["publisher"] = supplier.removeprefix("Organization: ")
+    for fact, value in facts.items():
+        if not isinstance(value, str) or not value or value == "NOASSERTION":
+            raise Failure(f"the bill of materials gives no {fact} of {file}: make the release again "
+                          f"with this checkout's release/write-sbom")
+    return facts

@@ -4,8 +4,9 @@ binary package contains; and the components linked into that program, as
 its build tree's notices/components names them (notices.read_components),
 each with its upstream name, version and licenses.
 
-The project's name, version and licenses are the build tree's facts
-(release-facts.json, which packaging/CMakeLists.txt writes).  The same
+The project's name, version, licenses, publisher and summary are the
+build tree's facts (release-facts.json, which packaging/CMakeLists.txt
+writes).  The same
 files and facts give the same bytes: the document is laid out as CMake's
 JSON writer laid out the releases made before this module, members in
 name order, arrays in name order too, so that a rebuild of an old release
@@ -21,7 +22,7 @@ from . import Failure, notices
 
 FACTS = "release-facts.json"
 FACT_NAMES = ("name", "version", "license", "source_archive", "source_license",
-              "source_license_comment")
+              "source_license_comment", "publisher", "summary")
 # SPDX's own prefix for a document namespace that no site of the project
 # serves.
 NAMESPACES = "https://spdx.org/spdxdocs"
@@ -160,8 +161,16 @@ def document(dist, facts, commit, created, copyright, trees, source, untested=Fa
             raise Failure(f"two elements would be {element['SPDXID']}")
         elements[element["SPDXID"]] = element
 
-    def shipped(spdx, file, purpose, concluded, declared):
+    def project(spdx, purpose, concluded, declared):
+        # Who gives the project's packages, and what they are: publish
+        # reads these for the manifests it writes.
         element = package(spdx, name, version, purpose, concluded, declared, copyright)
+        element["supplier"] = f"Organization: {facts['publisher']}"
+        element["summary"] = facts["summary"]
+        return element
+
+    def shipped(spdx, file, purpose, concluded, declared):
+        element = project(spdx, purpose, concluded, declared)
         element["packageFileName"] = file
         try:
             data = Path(dist, file).read_bytes()
@@ -182,7 +191,7 @@ def document(dist, facts, commit, created, copyright, trees, source, untested=Fa
         components = notices.read_components(Path(tree, "notices", "components"))
         license = program_license(own, components)
         program_id = spdx_id("Program", target)
-        element = package(program_id, name, version, "APPLICATION", license, license, copyright)
+        element = project(program_id, "APPLICATION", license, license)
         element["licenseComments"] = (f"The program of {target}, with the code of its components linked "
                                       "in; their notices are in THIRD-PARTY-NOTICES beside LICENSE in "
                                       "every package.")

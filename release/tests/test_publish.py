@@ -13,6 +13,7 @@ import jsonschema
 from banner_release import Failure, openpgp, publish, records
 
 from .scratch import ScratchTest, tree, write
+from .test_manifests import WIXL, windows_files
 
 COMMAND = Path(__file__).resolve().parent.parent / "publish"
 SCHEMA = Path(__file__).resolve().parent.parent / "spdx" / "spdx-schema.json"
@@ -21,7 +22,7 @@ EPOCH = "1767225600"  # 2026-01-01
 # What the end-to-end tests run, by Debian package.
 TOOLS = {"gpg": "gpg", "gpgv": "gpgv", "apt-ftparchive": "apt-utils", "dpkg-deb": "dpkg",
          "createrepo_c": "createrepo-c", "rpmsign": "rpm", "rpmbuild": "rpm", "xz": "xz-utils",
-         "unshare": "util-linux"}
+         "unshare": "util-linux", "wixl": "wixl", "msiinfo": "msitools"}
 MISSING = sorted(f"{tool} ({package})" for tool, package in TOOLS.items() if shutil.which(tool) is None)
 if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
     raise RuntimeError(f"the publish tests need {', '.join(MISSING)}")
@@ -56,7 +57,8 @@ class Names(unittest.TestCase):
                 ("SHA256SUMS.asc", True), ("class-banner.gpg", True), ("class-banner.repo", True),
                 ("dists", True), ("dists/stable/main/binary-amd64/by-hash/SHA256/00", True),
                 ("pool", True), ("pool/main/c", True), ("pool/main/c/class-banner/x.deb", True),
-                ("rpm/repodata/repomd.xml", True),
+                ("rpm/repodata/repomd.xml", True), ("winget/manifests/c/class-banner/class-banner/1.0.0/x.yaml", True),
+                ("scoop/class-banner.json", True),
                 ("index.html", False), ("dists/other", False), ("pool/main/o/other/o.deb", False),
                 ("pool/main/c/class-banner-other", False), ("photos/2019.jpg", False)]:
             with self.subTest(relative=relative):
@@ -118,7 +120,9 @@ def sbom(version, files):
         "name": f"class-banner-{version}", "documentNamespace": f"https://spdx.org/spdxdocs/class-banner-{version}-0",
         "creationInfo": {"created": "2026-01-01T00:00:00Z", "creators": ["Tool: class-banner-write-sbom"]},
         "packages": [{"SPDXID": f"SPDXRef-Package-{number}", "name": "class-banner", "downloadLocation": "NOASSERTION",
-                      "filesAnalyzed": False, "packageFileName": file,
+                      "filesAnalyzed": False, "packageFileName": file, "versionInfo": version,
+                      "licenseDeclared": "MIT", "supplier": "Organization: The class-banner authors",
+                      "summary": "Print a fixed eight-line banner",
                       "checksums": [{"algorithm": "SHA1", "checksumValue": hashlib.sha1(data).hexdigest()},
                                     {"algorithm": "SHA256", "checksumValue": hashlib.sha256(data).hexdigest()}]}
                      for number, (file, data) in enumerate(sorted(files.items()))]}, indent=2) + "\n"
@@ -192,9 +196,13 @@ class Publish(ScratchTest):
         return data
 
     def dist(self, version, *, architectures=("amd64", "arm64"), tests="passed", rpm="a banner",
-             archive=b"archive\n", name="dist"):
-        """A release's dist/, in a folder named name."""
+             archive=b"archive\n", name="dist", windows=False):
+        """A release's dist/, in a folder named name; with the Windows
+        files if windows."""
         files = {f"class-banner_{version}-1_{arch}.deb": self.deb(version, arch) for arch in architectures}
+        if windows:
+            files.update((file, data) for file, data in windows_files(self.scratch / "windows", version).items()
+                         if not file.endswith(".spdx.json"))
         files[f"class-banner-{version}-1.noarch.rpm"] = self.rpms[version, rpm]
         files[f"class-banner-{version}.tar.gz"] = archive
         files[f"class-banner-{version}.spdx.json"] = sbom(version, files).encode()
@@ -328,6 +336,37 @@ class Publish(ScratchTest):
                 wrapper.unlink()
         self.publish(dist)
         self.assertIn("class-banner-2.0.0.tar.gz", tree(self.site))
+
+    @unittest.skipUnless(WIXL, "needs wixl and msiinfo (msitools)")
+    def test_the_manifests_name_the_published_files(self):
+        self.publish(self.dist("1.0.0", windows=True))
+        site = tree(self.site)
+        folder = "winget/manifests/c/class-banner/class-banner/1.0.0/"
+        self.assertEqual(sorted(file for file in site if file.startswith(folder)), [
+            folder + f"class-banner.class-banner.{kind}yaml" for kind in ("installer.", "locale.en-US.", "")])
+        installers = site[folder + "class-banner.class-banner.installer.yaml"].decode()
+        manifest = json.loads(site["scoop/class-banner.json"])
+        for file in ("class-banner-1.0.0-windows-x86_64.msi", "class-banner-1.0.0-windows-x86_64.zip"):
+            checksum = hashlib.sha256(site[file]).hexdigest()
+            self.assertEqual(site[f"{file}.sha256"].decode(), f"{checksum}  {file}\n")
+            self.assertIn(f'    InstallerUrl: "http://127.0.0.1:1/class-banner/{file}"\n'
+                          f'    InstallerSha256: "{checksum}"\n', installers)
+        self.assertEqual((manifest["url"], manifest["hash"]),
+                         (f"http://127.0.0.1:1/class-banner/{file}", hashlib.sha256(site[file]).hexdigest()))
+        # A copy in a bucket follows the site: checkver reads this very
+        # manifest, and autoupdate finds a version's .zip and its hash in
+        # the .sha256 beside it.
+        site_url = "http://127.0.0.1:1/class-banner/"
+        self.assertEqual(manifest["checkver"]["url"], site_url + "scoop/class-banner.json")
+        update = manifest["autoupdate"]
+        self.assertEqual(update["url"].replace("$version", "1.0.0"), manifest["url"])
+        self.assertEqual(update["hash"], {"url": "$url.sha256", "regex": "^$sha256"})
+        self.assertTrue(site[update["url"].replace("$version", "1.0.0").removeprefix(site_url) + ".sha256"]
+                        .decode().startswith(manifest["hash"] + "  "))
+        # A manifest that fails its schema stops publish.
+        self.refused(self.dist("2.0.0", windows=True), r"^publish: the winget manifest "
+                     r"class-banner\.class-banner\.locale\.en-US\.yaml fails winget/manifest\.defaultLocale\.1\.6\.0\.json, "
+                     r"at PackageUrl: 'ftp://127\.0\.0\.1/class-banner' does not match", "--url", "ftp://127.0.0.1/class-banner")
 
     def test_a_full_disk_leaves_the_site_as_it_was(self):
         # In a mount namespace of its own, the site's folder on a tmpfs that

@@ -20,7 +20,8 @@ COPYRIGHT = "Copyright (c) 2025 The class-banner authors"
 FACTS = {"name": "class-banner", "version": "9.8.7", "license": "MIT",
          "source_archive": "class-banner-9.8.7.tar.gz", "source_license": "MIT AND CC-BY-3.0",
          "source_license_comment": "release/spdx/spdx-schema.json is SPDX's JSON schema of SPDX 2.3, "
-                                   "under CC-BY-3.0."}
+                                   "under CC-BY-3.0.",
+         "publisher": "The class-banner authors", "summary": "Print a fixed eight-line banner"}
 # The release: the source archive and a target's two packages.
 DIST = {"class-banner-9.8.7.tar.gz": b"source archive\n",
         "class-banner_9.8.7-1_amd64.deb": b"a deb\n",
@@ -64,7 +65,8 @@ class Document(ScratchTest):
         return sbom.layout(document).encode()
 
     def test_the_bytes_of_the_release_and_its_components(self):
-        # The expected bytes are those of the CMake writer this replaced.
+        # The expected bytes are laid out as the CMake writer this replaced
+        # laid them out.
         expected = (FIXTURES / "expected.spdx.json").read_bytes()
         self.assertEqual(self.text(), expected)
         jsonschema.validate(json.loads(expected), json.loads(SCHEMA.read_text("utf-8")))
@@ -85,7 +87,8 @@ class Document(ScratchTest):
 
     def test_the_names_and_licenses_are_the_facts(self):
         facts = dict(FACTS, name="other", license="0BSD", source_archive="other-9.8.7.tar.gz",
-                     source_license="0BSD AND CC0-1.0", source_license_comment="a comment")
+                     source_license="0BSD AND CC0-1.0", source_license_comment="a comment",
+                     publisher="Other & Co", summary="Print another thing")
         (self.dist / "other-9.8.7.tar.gz").write_bytes(b"source archive\n")
         document = json.loads(self.text(facts))
         self.assertNotIn("class-banner-9.8.7", json.dumps(document["name"]))
@@ -96,6 +99,12 @@ class Document(ScratchTest):
                           source["licenseComments"]), ("other", "0BSD AND CC0-1.0", "0BSD", "a comment"))
         program = next(p for p in document["packages"] if p["SPDXID"] == "SPDXRef-Program-linux-x86-64")
         self.assertTrue(program["licenseDeclared"].startswith("0BSD AND GPL-3.0-or-later"), program)
+        # Each of the project's packages, and none of its components.
+        for package in document["packages"]:
+            ours = not package["SPDXID"].startswith("SPDXRef-Component-")
+            self.assertEqual((package.get("supplier"), package.get("summary")),
+                             ("Organization: Other & Co", "Print another thing") if ours
+                             else ("Organization: Debian", None), package["SPDXID"])
 
     def test_a_missing_file_is_refused(self):
         (self.dist / "class-banner_9.8.7-1_amd64.deb").unlink()
