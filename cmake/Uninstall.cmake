@@ -25,12 +25,13 @@
 # anything, and keeps the record for when the link is gone.
 #
 # The paths are someone's folders, named as they like (`old [backup]`,
-# `C & C++`, `100%`): they are read line by line, never matched as a
-# pattern, and a directory is removed only by a call that fails on one
-# that is not empty, never recursively.
+# `C & C++`, `100%`, `tea;milk`): they are read line by line, never
+# matched as a pattern nor written into code, and a directory is removed
+# only by a call that fails on one that is not empty, never recursively.
 #
 # include(cmake/Uninstall.cmake) before the first install() rule; then
 # class_banner_install_directories(DIR...) with every install destination.
+# The install writes its record with InstallRecord.cmake.
 #
 # Run as a script, it uninstalls:
 #   cmake -D BUILD_DIR=<build tree> [-D COMPONENT=<component>] -P Uninstall.cmake
@@ -187,101 +188,18 @@ add_custom_target(uninstall
   COMMENT "Removing what cmake --install installed from this build tree"
   VERBATIM)
 
-# The code below runs at install time; @DESTINATIONS@ and @BUILD_DIR@ are
-# filled in now, each in brackets, which take any path as it is.  The
-# first part runs before the install puts anything in place, to see which
-# directories are there already; the second after the last file, so that
-# an install that stops midway leaves the record of the one before it, as
-# it leaves its manifest.
-set(class_banner_directories_code [==[
-  # class_banner_staged(VAR PATH): where the install writes PATH: under
-  # DESTDIR, as cmake --install puts it there (without a drive's letter),
-  # normal, absolute, and without the trailing slash that cpack's prefix
-  # "/" would otherwise leave, to be compared as a string.
-  function(class_banner_staged var path)
-    if(NOT "$ENV{DESTDIR}" STREQUAL "")
-      string(REGEX REPLACE "^[A-Za-z]:" "" path "${path}")
-      set(path "$ENV{DESTDIR}${path}")
-    endif()
-    cmake_path(ABSOLUTE_PATH path NORMALIZE)
-    string(REGEX REPLACE "(.)/+$" "\\1" path "${path}")
-    set(${var} "${path}" PARENT_SCOPE)
-  endfunction()
-  set(class_banner_record [=[@BUILD_DIR@]=])
-  if(CMAKE_INSTALL_COMPONENT)
-    string(APPEND class_banner_record "/install_record_${CMAKE_INSTALL_COMPONENT}.txt")
-  else()
-    string(APPEND class_banner_record "/install_record.txt")
-  endif()
-  set(class_banner_destdir "$ENV{DESTDIR}")
-  if(NOT class_banner_destdir STREQUAL "")
-    cmake_path(ABSOLUTE_PATH class_banner_destdir NORMALIZE)
-    string(REGEX REPLACE "(.)/+$" "\\1" class_banner_destdir "${class_banner_destdir}")
-  endif()
-  class_banner_staged(class_banner_prefix "${CMAKE_INSTALL_PREFIX}")
-  # A second install into the same prefix, under the same DESTDIR, keeps
-  # what the first created; any other starts anew, as the manifest does.
-  # The directories, a line each, "\n" before the first.
-  set(class_banner_created "\n")
-  if(EXISTS "${class_banner_record}")
-    file(READ "${class_banner_record}" class_banner_content)
-    string(FIND "${class_banner_content}" "\n\n" class_banner_end)
-    if(class_banner_end GREATER -1 AND class_banner_content MATCHES "^([^\n]*\n[^\n]*)\n")
-      if(CMAKE_MATCH_1 STREQUAL "${class_banner_destdir}\n${class_banner_prefix}")
-        math(EXPR class_banner_end "${class_banner_end} + 1")
-        string(SUBSTRING "${class_banner_content}" ${class_banner_end} -1 class_banner_created)
-      endif()
-    endif()
-  endif()
-  foreach(class_banner_dir IN ITEMS @DESTINATIONS@)
-    if(NOT IS_ABSOLUTE "${class_banner_dir}")
-      set(class_banner_dir "${CMAKE_INSTALL_PREFIX}/${class_banner_dir}")
-    endif()
-    class_banner_staged(class_banner_dir "${class_banner_dir}")
-    # The directory and each parent that is not there yet, inside the
-    # prefix and short of it: nothing above the prefix is ever the
-    # install's.
-    while(NOT EXISTS "${class_banner_dir}")
-      cmake_path(IS_PREFIX class_banner_prefix "${class_banner_dir}" class_banner_inside)
-      if(NOT class_banner_inside OR class_banner_dir STREQUAL class_banner_prefix)
-        break()
-      endif()
-      string(FIND "${class_banner_created}" "\n${class_banner_dir}\n" class_banner_known)
-      if(class_banner_known EQUAL -1)
-        string(APPEND class_banner_created "${class_banner_dir}\n")
-      endif()
-      cmake_path(GET class_banner_dir PARENT_PATH class_banner_parent)
-      if(class_banner_parent STREQUAL class_banner_dir)
-        break()
-      endif()
-      set(class_banner_dir "${class_banner_parent}")
-    endwhile()
-  endforeach()
-]==])
-set(class_banner_record_code [==[
-  # The record (the uninstall's script reads it): the DESTDIR, the prefix,
-  # the files, then after an empty line the directories.
-  set(class_banner_files "")
-  foreach(class_banner_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
-    class_banner_staged(class_banner_file "${class_banner_file}")
-    string(APPEND class_banner_files "${class_banner_file}\n")
-  endforeach()
-  file(WRITE "${class_banner_record}"
-    "${class_banner_destdir}\n${class_banner_prefix}\n${class_banner_files}${class_banner_created}")
-]==])
-
-# class_banner_install_directories(DIR...): record, at install time, which
-# of these install destinations (and their parents) the install creates,
-# and, once every other install rule has run, where it wrote its files.
+# class_banner_install_directories(DIR...): the install destinations, for
+# the record (InstallRecord.cmake) to see which of them the install
+# creates and find the files again in them; the install runs it before
+# its first rule and, once every other install rule has run, again.
 function(class_banner_install_directories)
-  set(BUILD_DIR ${PROJECT_BINARY_DIR})
-  set(DESTINATIONS "")
-  foreach(dir IN LISTS ARGN)
-    string(APPEND DESTINATIONS " [=[${dir}]=]")
-  endforeach()
-  string(CONFIGURE "${class_banner_directories_code}" code @ONLY)
-  install(CODE "${code}")
+  list(JOIN ARGN "\n" destinations)
+  file(WRITE ${PROJECT_BINARY_DIR}/install_destinations.txt "${destinations}\n")
+  install(SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallRecord.cmake)
   # Deferred to the end of the top directory, whose install rules run
   # after those of every subdirectory added before.
-  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL install CODE "${class_banner_record_code}")
+  cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL class_banner_install_record_last)
+endfunction()
+function(class_banner_install_record_last)
+  install(SCRIPT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/InstallRecord.cmake)
 endfunction()

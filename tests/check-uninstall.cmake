@@ -8,9 +8,12 @@
 # DESTDIR given to it is refused.  An install that stops midway leaves it
 # the record of the install before.  It never removes through a symbolic
 # link that the install did not make: it refuses, removes nothing, and
-# keeps its record for the uninstall once the link is gone.
+# keeps its record for the uninstall once the link is gone.  A build tree
+# of its own, in a folder named as people name theirs, installs and
+# uninstalls the same way.
 #
 # cmake -D BUILD_DIR=... -D SOURCE_DIR=... -D CONFIG=... -D WORK_DIR=...
+#       -D GENERATOR=... [-D TOOLCHAIN=... | -D COMPILER=...]
 #       -D "FILES=bin/class-banner;..." -P check-uninstall.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -24,8 +27,15 @@ function(environment var destdir)
   if(destdir STREQUAL "")
     set(${var} --unset=DESTDIR PARENT_SCOPE)
   else()
+    argument(destdir "${destdir}")
     set(${var} "DESTDIR=${destdir}" PARENT_SCOPE)
   endif()
+endfunction()
+# argument(VAR VALUE): VALUE, as one argument of a command kept in a list,
+# which would otherwise split it at each ';' (`tea;milk`).
+function(argument var value)
+  string(REPLACE ";" "\\;" value "${value}")
+  set(${var} "${value}" PARENT_SCOPE)
 endfunction()
 # staged(VAR DESTDIR PATH): where an install under DESTDIR puts PATH, as
 # cmake --install does: a drive's letter goes.
@@ -40,9 +50,13 @@ endfunction()
 # developer's own install_manifest.txt alone).
 function(install prefix)
   set(destdir "${ARGV1}")
-  environment(environment "${destdir}")
-  run("${CMAKE_COMMAND}" -E env ${environment} "${CMAKE_COMMAND}" --install "${BUILD_DIR}"
-    --config "${CONFIG}" --component Unspecified --prefix "${prefix}")
+  # DESTDIR in the environment, and the prefix escaped: run() would split
+  # a ';' in either.
+  set(ENV{DESTDIR} "${destdir}")
+  argument(prefix_argument "${prefix}")
+  run("${CMAKE_COMMAND}" --install "${BUILD_DIR}"
+    --config "${CONFIG}" --component Unspecified --prefix "${prefix_argument}")
+  set(ENV{DESTDIR} "")
   if(NOT destdir STREQUAL "")
     staged(prefix "${destdir}" "${prefix}")
   endif()
@@ -59,8 +73,9 @@ set(records install_manifest_Unspecified.txt install_record_Unspecified.txt)
 # uninstall([DESTDIR]): uninstalls, with DESTDIR if given; the record
 # goes with it.
 function(uninstall)
-  environment(environment "${ARGV0}")
-  run("${CMAKE_COMMAND}" -E env ${environment} ${uninstall_command})
+  set(ENV{DESTDIR} "${ARGV0}")
+  run(${uninstall_command})
+  set(ENV{DESTDIR} "")
   foreach(record IN LISTS records)
     if(EXISTS "${BUILD_DIR}/${record}")
       message(SEND_ERROR "the uninstall left ${record} in the build tree")
@@ -96,7 +111,8 @@ function(expect_contents prefix)
   endif()
 endfunction()
 
-foreach(name IN ITEMS "my äpps" "class-banner (1)" "old [backup]" "C & C++" "100%")
+foreach(name IN ITEMS "my äpps" "class-banner (1)" "old [backup]" "C & C++" "100%"
+    "tea;milk ]=]")
   message(STATUS "Into ${name}")
   # A prefix that other programs share: its bin/ and share/man/ are there
   # already, and bin/ holds another program.  Installed twice, uninstalled
@@ -201,3 +217,29 @@ foreach(name IN ITEMS "my äpps" "class-banner (1)" "old [backup]" "C & C++" "10
     expect_contents("${users}" ${kept})
   endforeach()
 endforeach()
+
+# A build tree of its own, in a folder whose name closes a bracket
+# argument of CMake: its install into a prefix of the same kind, then its
+# uninstall target, as BUILDING shows it, takes everything away.
+set(build "${WORK_DIR}/build [=[old]=]")
+set(how "-DCMAKE_CXX_COMPILER=${COMPILER}")
+if(TOOLCHAIN)
+  set(how "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}")
+endif()
+run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}" -B "${build}" -G "${GENERATOR}" "${how}"
+  "-DCMAKE_BUILD_TYPE=${CONFIG}" -DBUILD_TESTING=OFF)
+run("${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}")
+set(prefix "${WORK_DIR}/prefix [=[new]=]")
+file(MAKE_DIRECTORY "${prefix}")
+run("${CMAKE_COMMAND}" --install "${build}" --config "${CONFIG}" --prefix "${prefix}")
+# The first file, the program: a release build's notices are not built
+# here.
+list(GET FILES 0 program)
+if(NOT EXISTS "${prefix}/${program}")
+  message(FATAL_ERROR "cmake --install from ${build} did not install ${program}")
+endif()
+run("${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}" --target uninstall)
+expect_contents("${prefix}")
+if(EXISTS "${build}/install_record.txt")
+  message(SEND_ERROR "the uninstall target left install_record.txt in ${build}")
+endif()

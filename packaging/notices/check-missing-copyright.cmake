@@ -15,7 +15,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Directories.cmake)
 file(REMOVE_RECURSE "${WORK_DIR}")
 notices_components("${NOTICES_DIR}" components)
 if(NOT components)
-  message(FATAL_ERROR "${NOTICES_DIR}/components names no component: build first")
+  message(FATAL_ERROR "${NOTICES_DIR}/components.cmake names no component: build first")
 endif()
 
 foreach(broken IN LISTS components)

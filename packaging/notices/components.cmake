@@ -3,8 +3,9 @@
 # its own fields (Debian's Static-Built-Using, RPM's bundled() and the
 # like, written in packaging/<format>/).
 #
-# notices_components(DIR PREFIX): reads DIR/components and sets PREFIX to
-# the components' Debian source names, sorted, and for each SOURCE:
+# notices_components(DIR PREFIX): includes DIR/components.cmake, which
+# release/notices writes, and sets PREFIX to the components' Debian source
+# names, sorted, and for each SOURCE:
 #   PREFIX_version_SOURCE    the source's exact Debian version;
 #   PREFIX_package_SOURCE    the binary package that provided the code;
 #   PREFIX_copyright_SOURCE  that package's copyright file;
@@ -15,28 +16,17 @@
 #   PREFIX_dep5_SOURCE       the same as DEP-5 names them (MIT and
 #                            BSD-2-clause).
 function(notices_components dir prefix)
-  if(NOT EXISTS "${dir}/components")
-    message(FATAL_ERROR "${dir}/components is missing: build the project "
+  if(NOT EXISTS "${dir}/components.cmake")
+    message(FATAL_ERROR "${dir}/components.cmake is missing: build the project "
       "(its third-party-notices target) first.")
   endif()
-  file(STRINGS "${dir}/components" lines)
-  set(sources "")
-  foreach(line IN LISTS lines)
-    string(REPLACE "\t" ";" fields "${line}")
-    list(LENGTH fields count)
-    if(NOT count EQUAL 8)
-      message(FATAL_ERROR "${dir}/components: cannot read the line '${line}'")
-    endif()
-    list(GET fields 0 source)
-    list(APPEND sources ${source})
-    set(i 1)
+  include("${dir}/components.cmake")
+  foreach(source IN LISTS notices_components)
     foreach(name IN ITEMS version package copyright upstream name spdx dep5)
-      list(GET fields ${i} value)
-      set(${prefix}_${name}_${source} "${value}" PARENT_SCOPE)
-      math(EXPR i "${i} + 1")
+      set(${prefix}_${name}_${source} "${notices_${name}_${source}}" PARENT_SCOPE)
     endforeach()
   endforeach()
-  set(${prefix} ${sources} PARENT_SCOPE)
+  set(${prefix} ${notices_components} PARENT_SCOPE)
 endfunction()
 
 # check_component_licenses(WHAT PREFIX KIND EXPRESSION): EXPRESSION, a

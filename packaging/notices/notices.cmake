@@ -64,7 +64,7 @@ endif()
 cmake_path(RELATIVE_PATH notices_map BASE_DIRECTORY ${link_dir} OUTPUT_VARIABLE link_map)
 target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 
-set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs components)
+set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs components components.cmake)
 set(notices_head "")
 if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
   set(notices_head --copyright-head ${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})

@@ -117,8 +117,8 @@ def read_text(path):
         raise Failure(f"{path} is not UTF-8: {error}")
 
 
-# A line of the file components, a component each, in this order
-# (packaging/notices/components.cmake reads it for the formats' fields).
+# A line of the file components, a component each, in this order (the
+# SBOM reads it; components.cmake gives the same to the formats' fields).
 COMPONENT_FIELDS = ("source", "version", "package", "copyright", "upstream", "name", "spdx", "dep5")
 
 
@@ -526,9 +526,10 @@ def write(map_path, build_dir, program, copyright_head=None, root="/usr/share/do
     copyright statements that cover them and the full text of each of
     their licenses, with no pointer to a file that only Debian has;
     copyright-paragraphs, the same as DEP-5 paragraphs; with copyright_head,
-    copyright, the Debian package's copyright file; and components, one
-    line per component for the formats' own fields and the tests
-    (packaging/notices/components.cmake reads it)."""
+    copyright, the Debian package's copyright file; components, one line
+    per component (read_components reads it); and components.cmake, the
+    same for the formats' own fields and the tests, which CMake includes
+    (packaging/notices/components.cmake)."""
     try:
         text = Path(map_path).read_bytes().decode("utf-8", errors="surrogateescape")
     except FileNotFoundError:
@@ -544,12 +545,41 @@ def write(map_path, build_dir, program, copyright_head=None, root="/usr/share/do
         head = read_text(copyright_head)
         files["copyright"] = debian_copyright(head, copyright_head, program, found, paragraphs)
     files["components"] = components_text(found)
+    files["components.cmake"] = components_cmake(found)
     return files
 
 
 def components_text(components):
     """The file components: a line of COMPONENT_FIELDS a component."""
     return "".join("\t".join(getattr(c, f) for f in COMPONENT_FIELDS) + "\n" for c in components)
+
+
+def components_cmake(components):
+    """The file components.cmake: notices_components, the list of the
+    components' sources, and for each SOURCE and each other field of
+    COMPONENT_FIELDS, notices_<field>_<SOURCE>, set in CMake."""
+    lines = ["# The components whose code is in the program, as release/notices found them.\n",
+             "set(notices_components" + "".join(" " + cmake_bracket(c.source) for c in components)
+             + ")\n"]
+    for c in components:
+        lines += [f"set({cmake_bracket(f'notices_{f}_{c.source}')} {cmake_bracket(getattr(c, f))})\n"
+                  for f in COMPONENT_FIELDS[1:]]
+    return "".join(lines)
+
+
+def cmake_bracket(text):
+    """text as a CMake bracket argument, which CMake takes as it is, with no
+    ';', '$' or '\\' read: with as many '=' as it takes for its closing
+    bracket to be nowhere in the text nor to begin at its end, and a line
+    feed at its start kept behind one that CMake drops.  CMake reads a CR LF
+    in it as a line feed, so a text that holds one is refused."""
+    if "\r\n" in text:
+        raise Failure(f"{text!r} holds a CR LF, which CMake would read as a line feed")
+    level = ""
+    while f"]{level}]" in text + "]":
+        level += "="
+    first = "\n" if text.startswith("\n") else ""
+    return f"[{level}[{first}{text}]{level}]"
 
 
 def read_components(path):

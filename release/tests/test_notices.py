@@ -2,6 +2,7 @@ import os
 import shutil
 import subprocess
 import sys
+import unittest
 from pathlib import Path
 
 from banner_release import Failure, notices
@@ -19,7 +20,8 @@ DPKG = {
     "libc6-dev:amd64": ["glibc", "2.36-9+deb12u15", "1:2.36-9+deb12u15",
                         "/usr/lib/x86_64-linux-gnu/libnss_files.a"],
 }
-OUTPUTS = ["THIRD-PARTY-NOTICES", "copyright", "copyright-paragraphs", "components"]
+OUTPUTS = ["THIRD-PARTY-NOTICES", "copyright", "copyright-paragraphs", "components",
+           "components.cmake"]
 
 # GCC's copyright file is no DEP-5 file: its runtime library exception is
 # copied from its title to the end of its section 2.
@@ -187,6 +189,32 @@ class AppliesTest(ScratchTest):
 
 
 class Components(ScratchTest):
+    @unittest.skipUnless(shutil.which("cmake"), "no cmake on PATH")
+    def test_cmake_reads_each_value_as_written(self):
+        values = ["]]", "]=]", "a]", "a]=", "]==]b]=]", "${HOME} $ENV{PATH} @x@ \\", "tea;milk",
+                  '"q" (x) # y', "\nline", "\rline\r", "", "élève"]
+        found = [notices.Component(f"s{i}", v, v, v, v, v, spdx=v, dep5=v)
+                 for i, v in enumerate(values)]
+        path = self.scratch / "components.cmake"
+        path.write_bytes(notices.components_cmake(found).encode("utf-8"))
+        show = self.scratch / "show.cmake"
+        show.write_text('include("${FILE}")\n'
+                        'foreach(source IN LISTS notices_components)\n'
+                        '  foreach(field IN LISTS FIELDS)\n'
+                        '    string(HEX "${notices_${field}_${source}}" hex)\n'
+                        '    message("${source} ${field} ${hex}")\n'
+                        '  endforeach()\n'
+                        'endforeach()\n')
+        fields = notices.COMPONENT_FIELDS[1:]
+        done = subprocess.run(["cmake", f"-DFILE={path}", f"-DFIELDS={';'.join(fields)}",
+                               "-P", str(show)],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, encoding="utf-8")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(done.stderr.splitlines(),
+                         [f"{c.source} {f} {getattr(c, f).encode().hex()}" for c in found for f in fields])
+        with self.assertRaisesRegex(Failure, "holds a CR LF"):
+            notices.cmake_bracket("line\r\n")
+
     def test_read_as_written(self):
         path = self.scratch / "components"
         path.write_bytes((HERE / "sbom" / "components").read_bytes())
