@@ -45,6 +45,7 @@ class Names(unittest.TestCase):
                 ("class-banner-1.2.10-1.x86_64.rpm", "1.2.10", "class-banner-{version}-1.x86_64.rpm"),
                 ("class-banner-1.2.10.tar.gz", "1.2.10", "class-banner-{version}.tar.gz"),
                 ("class-banner-1.2.10-windows-x86_64.zip", "1.2.10", "class-banner-{version}-windows-x86_64.zip"),
+                ("class-banner-1.2.10-1-x86_64.pkg.tar.zst", "1.2.10", "class-banner-{version}-1-x86_64.pkg.tar.zst"),
                 ("class-banner-1.2.10.buildinfo", "1.2.10", "class-banner-{version}.buildinfo"),
                 ("class-banner-1.2.10.spdx.json", "1.2.10", "class-banner-{version}.spdx.json")]:
             with self.subTest(file=file):
