@@ -18,7 +18,7 @@ import tarfile
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from . import Failure, apt, authenticode, dnf, folder, records, scoop, tool, winget
+from . import Failure, apt, authenticode, dnf, folder, pacman, records, scoop, tool, winget
 from . import dist as dist_folder
 from .openpgp import Keyring
 
@@ -126,7 +126,7 @@ def missing(site, files, version):
 # releases', and the repositories' trees with all they hold.
 _FILES = ("SHA256SUMS", "SHA256SUMS.asc", f"{NAME}.asc", f"{NAME}.gpg", f"{NAME}.repo")
 _TREES = tuple(PurePosixPath(tree.as_posix()) for tree in (apt.SUITE, apt.pool(NAME), dnf.FOLDER,
-                                                              winget.FOLDER, scoop.FOLDER))
+                                                              pacman.FOLDER, winget.FOLDER, scoop.FOLDER))
 
 
 def ours(relative):
@@ -158,6 +158,7 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
                              ("dpkg-deb", "dpkg"), ("createrepo_c", "createrepo-c"), ("rpmsign", "rpm"),
                              ("xz", "xz-utils")):
         tool.need(program, package)
+    pacman.need()
     private(key)
     if p12 is not None:
         private(p12)
@@ -247,6 +248,9 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
                 elif file.endswith(".rpm"):
                     (new / dnf.FOLDER).mkdir(exist_ok=True)
                     shutil.copy2(ready / file, new / dnf.FOLDER / file)
+                elif pacman.is_package(file):
+                    (new / pacman.folder_of(file)).mkdir(parents=True, exist_ok=True)
+                    shutil.copy2(ready / file, new / pacman.folder_of(file) / file)
             # The manifests name the files as the site gives them.
             for manifests in (winget, scoop):
                 manifests.write(new, url, version, [new / file for file in files])
@@ -259,12 +263,13 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
             keyring.sign("--armor", "--detach-sign", "--output", new / "SHA256SUMS.asc", new / "SHA256SUMS")
             apt.write(new, NAME, url, site_epoch, keyring)
             dnf.write(new, NAME, url, site_epoch, keyring)
+            pacman.write(new, NAME, site_epoch, keyring)
 
         def check(new):
             # Every signature made checks against the published key before
             # the site changes.
             for signature, data in ([(new / "SHA256SUMS.asc", new / "SHA256SUMS")] + apt.signed(new)
-                                    + dnf.signed(new)):
+                                    + dnf.signed(new) + pacman.signed(new, NAME)):
                 tool.run(["gpgv", "--keyring", new / f"{NAME}.gpg", signature] + ([data] if data else []),
                          f"the signature {signature.relative_to(new)} does not verify")
 

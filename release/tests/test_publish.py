@@ -1,8 +1,11 @@
+import base64
 import hashlib
+import io
 import json
 import os
 import shutil
 import subprocess
+import tarfile
 import tempfile
 import textwrap
 import unittest
@@ -18,11 +21,13 @@ from .test_manifests import WIXL, windows_files
 COMMAND = Path(__file__).resolve().parent.parent / "publish"
 SCHEMA = Path(__file__).resolve().parent.parent / "spdx" / "spdx-schema.json"
 EPOCH = "1767225600"  # 2026-01-01
+LATER = "1767312000"  # 2026-01-02
 
 # What the end-to-end tests run, by Debian package.
 TOOLS = {"gpg": "gpg", "gpgv": "gpgv", "apt-ftparchive": "apt-utils", "dpkg-deb": "dpkg",
          "createrepo_c": "createrepo-c", "rpmsign": "rpm", "rpmbuild": "rpm", "xz": "xz-utils",
-         "unshare": "util-linux", "wixl": "wixl", "msiinfo": "msitools"}
+         "unshare": "util-linux", "wixl": "wixl", "msiinfo": "msitools", "repo-add": "pacman-package-manager",
+         "bsdtar": "libarchive-tools", "zstd": "zstd"}
 MISSING = sorted(f"{tool} ({package})" for tool, package in TOOLS.items() if shutil.which(tool) is None)
 if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
     raise RuntimeError(f"the publish tests need {', '.join(MISSING)}")
@@ -43,6 +48,7 @@ class Names(unittest.TestCase):
                 ("class-banner-1.2.10-1.x86_64.rpm", "1.2.10", "class-banner-{version}-1.x86_64.rpm"),
                 ("class-banner-1.2.10.tar.gz", "1.2.10", "class-banner-{version}.tar.gz"),
                 ("class-banner-1.2.10-windows-x86_64.zip", "1.2.10", "class-banner-{version}-windows-x86_64.zip"),
+                ("class-banner-1.2.10-1-x86_64.pkg.tar.zst", "1.2.10", "class-banner-{version}-1-x86_64.pkg.tar.zst"),
                 ("class-banner-1.2.10.buildinfo", "1.2.10", "class-banner-{version}.buildinfo"),
                 ("class-banner-1.2.10.spdx.json", "1.2.10", "class-banner-{version}.spdx.json")]:
             with self.subTest(file=file):
@@ -58,7 +64,7 @@ class Names(unittest.TestCase):
                 ("dists", True), ("dists/stable/main/binary-amd64/by-hash/SHA256/00", True),
                 ("pool", True), ("pool/main/c", True), ("pool/main/c/class-banner/x.deb", True),
                 ("rpm/repodata/repomd.xml", True), ("winget/manifests/c/class-banner/class-banner/1.0.0/x.yaml", True),
-                ("scoop/class-banner.json", True),
+                ("scoop/class-banner.json", True), ("pacman", True), ("pacman/x86_64/class-banner.db.sig", True),
                 ("index.html", False), ("dists/other", False), ("pool/main/o/other/o.deb", False),
                 ("pool/main/c/class-banner-other", False), ("photos/2019.jpg", False)]:
             with self.subTest(relative=relative):
@@ -112,6 +118,22 @@ class Records(ScratchTest):
         self.assertNotEqual(rewritten["documentNamespace"], json.loads(text)["documentNamespace"])
         with self.assertRaisesRegex(Failure, "names no class-banner-1.0.0.msi"):
             records.rewrite_sbom(text, {"class-banner-1.0.0.msi": b"x"}, "t")
+
+
+def pacman_package(version):
+    """An Arch Linux package, as repo-add reads it: its .PKGINFO, and a
+    file."""
+    files = {".PKGINFO": (f"pkgname = class-banner\npkgbase = class-banner\npkgver = {version}-1\n"
+                          f"pkgdesc = a banner\nbuilddate = {EPOCH}\nsize = 7\narch = x86_64\n"
+                          f"license = MIT\n").encode(),
+             "usr/share/doc/class-banner/README": b"banner\n"}
+    out = io.BytesIO()
+    with tarfile.open(fileobj=out, mode="w", format=tarfile.GNU_FORMAT) as tar:
+        for name, data in files.items():
+            entry = tarfile.TarInfo(name)
+            entry.size, entry.mtime, entry.mode = len(data), int(EPOCH), 0o644
+            tar.addfile(entry, io.BytesIO(data))
+    return subprocess.run(["zstd", "-q", "-c"], input=out.getvalue(), stdout=subprocess.PIPE, check=True).stdout
 
 
 def sbom(version, files):
@@ -204,6 +226,7 @@ class Publish(ScratchTest):
             files.update((file, data) for file, data in windows_files(self.scratch / "windows", version).items()
                          if not file.endswith(".spdx.json"))
         files[f"class-banner-{version}-1.noarch.rpm"] = self.rpms[version, rpm]
+        files[f"class-banner-{version}-1-x86_64.pkg.tar.zst"] = pacman_package(version)
         files[f"class-banner-{version}.tar.gz"] = archive
         files[f"class-banner-{version}.spdx.json"] = sbom(version, files).encode()
         files[f"class-banner-{version}.buildinfo"] = buildinfo(version, "".join(
@@ -215,10 +238,10 @@ class Publish(ScratchTest):
                      for file, data in files.items()})
         return dist
 
-    def publish(self, dist, *options, key="release", check=True):
+    def publish(self, dist, *options, key="release", check=True, epoch=EPOCH):
         result = subprocess.run([COMMAND, "--key", self.keys[key][0], "--url", "http://127.0.0.1:1/class-banner",
                                  *options, dist, self.site], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
+                                env=dict(os.environ, SOURCE_DATE_EPOCH=epoch))
         if check and result.returncode != 0:
             self.fail(f"publish failed: {result.stdout.decode()}")
         return result
@@ -234,7 +257,7 @@ class Publish(ScratchTest):
 
     def test_publishes_and_again_the_same_bytes(self):
         dist = self.dist("1.0.0")
-        self.assertRegex(self.publish(dist).stdout.decode(), r"holds 6 release files, for http://127.0.0.1:1/class-banner\n")
+        self.assertRegex(self.publish(dist).stdout.decode(), r"holds 7 release files, for http://127.0.0.1:1/class-banner\n")
         # What publish does not make stays as it is.
         write(self.site, {"index.html": b"mine", "pool/main/o/other/other.deb": b"theirs"})
         once = tree(self.site)
@@ -242,7 +265,8 @@ class Publish(ScratchTest):
         self.assertEqual(tree(self.site), once)
         self.assertEqual(sorted(path.name for path in self.site.parent.iterdir()), [self.site.name])
         for file in ("pool/main/c/class-banner/class-banner_1.0.0-1_arm64.deb", "rpm/class-banner-1.0.0-1.noarch.rpm",
-                     "dists/stable/InRelease", "rpm/repodata/repomd.xml.asc", "SHA256SUMS.asc"):
+                     "dists/stable/InRelease", "rpm/repodata/repomd.xml.asc", "SHA256SUMS.asc",
+                     "pacman/x86_64/class-banner.db.sig"):
             self.assertIn(file, once)
 
     def test_refuses_another_key_than_the_sites(self):
@@ -253,6 +277,68 @@ class Publish(ScratchTest):
         self.assertEqual(openpgp.fingerprints(subprocess.run(
             ["gpg", "--homedir", self.fixtures / "gnupg", "--with-colons", "--show-keys", self.site / "class-banner.asc"],
             stdout=subprocess.PIPE, check=True).stdout, "pub"), [self.keys["other"][1]])
+        # The new key signs the older package again, and pacman, which
+        # reads its signature in the database, installs it with that key.
+        self.assertEqual(self.pacman_signatures(), ["class-banner-1.0.0-1-x86_64.pkg.tar.zst.sig",
+                                                    "class-banner-2.0.0-1-x86_64.pkg.tar.zst.sig",
+                                                    "class-banner.db.sig", "class-banner.files.sig"])
+
+    def pacman_signatures(self):
+        """The signatures of the pacman repository, each binary, as pacman
+        takes them, and verified against the published key."""
+        folder = self.site / "pacman" / "x86_64"
+        names = sorted(path.name for path in folder.iterdir() if path.name.endswith(".sig"))
+        for name in names:
+            with self.subTest(signature=name):
+                self.assertNotIn(b"BEGIN PGP", (folder / name).read_bytes())
+                verified = subprocess.run(["gpgv", "--keyring", self.site / "class-banner.gpg", folder / name,
+                                           folder / name[:-len(".sig")]], stdout=subprocess.PIPE,
+                                          stderr=subprocess.STDOUT)
+                self.assertEqual(verified.returncode, 0, verified.stdout.decode())
+        return names
+
+    def test_the_pacman_repository(self):
+        """The databases name the newest package, by its checksum and with
+        its signature, in the same bytes for everyone; each package stays
+        as released, and a signature that holds stays as it was."""
+        first = self.dist("1.0.0")
+        self.publish(first)
+        folder = self.site / "pacman" / "x86_64"
+        signature = (folder / "class-banner-1.0.0-1-x86_64.pkg.tar.zst.sig").read_bytes()
+        second = self.dist("2.0.0")
+        self.publish(second, epoch=LATER)
+        site = tree(self.site)
+        self.assertEqual(sorted(name for name in site if name.startswith("pacman")), [
+            "pacman", "pacman/x86_64", "pacman/x86_64/class-banner-1.0.0-1-x86_64.pkg.tar.zst",
+            "pacman/x86_64/class-banner-1.0.0-1-x86_64.pkg.tar.zst.sig",
+            "pacman/x86_64/class-banner-2.0.0-1-x86_64.pkg.tar.zst",
+            "pacman/x86_64/class-banner-2.0.0-1-x86_64.pkg.tar.zst.sig",
+            "pacman/x86_64/class-banner.db", "pacman/x86_64/class-banner.db.sig",
+            "pacman/x86_64/class-banner.files", "pacman/x86_64/class-banner.files.sig"])
+        self.assertEqual(self.pacman_signatures(), ["class-banner-1.0.0-1-x86_64.pkg.tar.zst.sig",
+                                                    "class-banner-2.0.0-1-x86_64.pkg.tar.zst.sig",
+                                                    "class-banner.db.sig", "class-banner.files.sig"])
+        self.assertEqual(site["pacman/x86_64/class-banner-1.0.0-1-x86_64.pkg.tar.zst.sig"], signature)
+        for dist, version in ((first, "1.0.0"), (second, "2.0.0")):
+            package = f"class-banner-{version}-1-x86_64.pkg.tar.zst"
+            self.assertEqual(site[f"pacman/x86_64/{package}"], (dist / package).read_bytes())
+        package = "class-banner-2.0.0-1-x86_64.pkg.tar.zst"
+        for database, entries in (("db", ["desc"]), ("files", ["desc", "files"])):
+            with self.subTest(database=database), tarfile.open(folder / f"class-banner.{database}", "r:gz") as tar:
+                members = tar.getmembers()
+                self.assertEqual([member.name for member in members],
+                                 ["class-banner-2.0.0-1"] + [f"class-banner-2.0.0-1/{entry}" for entry in entries])
+                self.assertEqual({(member.mtime, member.uid, member.gid, member.uname, member.gname)
+                                  for member in members}, {(int(LATER), 0, 0, "", "")})
+                desc = tar.extractfile("class-banner-2.0.0-1/desc").read().decode()
+                self.assertIn(f"%FILENAME%\n{package}\n\n", desc)
+                self.assertIn(f"%SHA256SUM%\n{hashlib.sha256(site['pacman/x86_64/' + package]).hexdigest()}\n\n",
+                              desc)
+                self.assertIn(f"%PGPSIG%\n{base64.b64encode(site[f'pacman/x86_64/{package}.sig']).decode()}\n\n",
+                              desc)
+                if database == "files":
+                    self.assertEqual(tar.extractfile("class-banner-2.0.0-1/files").read(),
+                                     b"%FILES%\nusr/share/doc/class-banner/README\n")
 
     def test_refuses_a_partial_release_unless_told(self):
         self.publish(self.dist("1.0.0"))
@@ -313,7 +399,7 @@ class Publish(ScratchTest):
         bin_folder = self.scratch / "bin"
         bin_folder.mkdir()
         for step, signal in (("rpmsign", "SIGTERM"), ("apt-ftparchive", "SIGTERM"), ("createrepo_c", "SIGINT"),
-                             ("gpgv", "SIGTERM")):
+                             ("repo-add", "SIGHUP"), ("gpgv", "SIGTERM")):
             with self.subTest(step=step, signal=signal):
                 wrapper = bin_folder / step
                 wrapper.write_text(textwrap.dedent(f"""\
@@ -400,9 +486,9 @@ class Publish(ScratchTest):
              first, second, self.site], stdout=subprocess.PIPE, env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
         self.assertEqual(result.returncode, 0)
         outcome = json.loads(result.stdout)
-        self.assertRegex(outcome["said"][0], "holds 6 release files")
+        self.assertRegex(outcome["said"][0], "holds 7 release files")
         self.assertRegex(outcome["said"][1], "No space left on device")
         self.assertTrue(outcome["same"], outcome["said"][1])
         self.assertEqual(outcome["beside"], [self.site.name])
-        self.assertRegex(outcome["said"][2], "holds 12 release files")
+        self.assertRegex(outcome["said"][2], "holds 14 release files")
         self.assertTrue(outcome["published"])
