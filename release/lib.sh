@@ -28,16 +28,23 @@
 # packages, and compares.  On a Debian host, as BUILDING shows a
 # developer, steps 2 and 3 run alone (.ci/fresh-debian).
 
-# Debian's archives, as apt takes them; snapshot.debian.org serves each as
-# it was at any moment.  http, since a root of Essential and apt has no
-# certificates to check https with; apt checks the signatures.
-debian_mirror=http://deb.debian.org/debian
-debian_security_mirror=http://deb.debian.org/debian-security
-snapshot_archives=http://snapshot.debian.org/archive
-# The Debian release the published releases are built on.
-pinned_release=trixie
-# Where the pinned root's downloaded packages stay between runs.
-root_cache=/var/cache/class-banner/debs
+# The facts of banner_release/debian.py that the scripts take in shell:
+# the mirrors, the pinned release and the root's cache (release/facts).
+lib_release_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" pinned-release debian-mirror debian-security-mirror \
+    snapshot-archives root-cache) || fail "release/facts failed, as said above"
+{
+    read -r pinned_release
+    read -r debian_mirror
+    read -r debian_security_mirror
+    read -r snapshot_archives
+    read -r root_cache
+} <<<"$_facts"
+# The environment of every command run as root in a root.
+_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" root-environment) || fail "release/facts failed, as said above"
+# shellcheck disable=SC2034 # for the scripts that source this file
+mapfile -t root_environment <<<"$_facts"
+unset _facts
 
 # pinned_suites [RELEASE]: the suites a root of RELEASE (default the
 # pinned one) takes: the release, its point updates and its security
@@ -85,22 +92,13 @@ pinned_cache() {
     fi
 }
 
-# The environment of every command run as root in a root: nothing of the
-# caller's (env -i), no home of the caller's for dpkg or git to read, and
-# tool output in one locale.  LANGUAGE is left unset.
-# shellcheck disable=SC2034 # for the scripts that source this file
-root_environment=(
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
-    HOME=/root LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive
-)
-
 # test_jobs: how many tests ctest runs side by side (CTEST_PARALLEL_LEVEL)
 # in a release build: the caller's choice, else one more than the CPUs
 # this process may use, since many of them wait on an emulator, wine or
 # dpkg rather than compute.  Tests that share a file take turns
 # (RESOURCE_LOCK); the bytes of a release do not depend on it.
 test_jobs() {
-    echo "${CTEST_PARALLEL_LEVEL:-$(($(nproc) + 1))}"
+    /usr/bin/python3 -B "$lib_release_dir/facts" test-jobs
 }
 
 # apt_get ARGUMENT...: apt-get, waiting for another apt or dpkg to finish
@@ -209,50 +207,6 @@ checkout_commit() {
     commit=$(git -C "$1" rev-parse --verify 'HEAD^{commit}') ||
         fail "$1 is a git checkout that git does not read, as git says above (run this as its owner, or see git config safe.directory)"
     printf '%s\n' "$commit"
-}
-
-# debian_release [OS_RELEASE [RELEASES]]: this system's Debian release, as
-# a number (12, 13...), from os-release (default /etc/os-release): its
-# VERSION_ID, or for testing and unstable, which have none, the number of
-# the release that testing is becoming, by its VERSION_CODENAME in the
-# table RELEASES (default distro-info-data's debian.csv).  Prints "unknown: NAME" and returns 1 where that cannot be told:
-# another system (Ubuntu's numbers are not Debian's), or a codename not in
-# the table.
-debian_release() {
-    local file=${1:-/etc/os-release} releases=${2:-/usr/share/distro-info/debian.csv}
-    local ID='' VERSION_ID='' VERSION_CODENAME='' PRETTY_NAME='' number
-    [[ -r $file ]] || {
-        echo "unknown: a system without $file"
-        return 1
-    }
-    eval "$(grep -E '^(ID|VERSION_ID|VERSION_CODENAME|PRETTY_NAME)=' "$file")"
-    if [[ $ID != debian ]]; then
-        echo "unknown: ${PRETTY_NAME:-$ID}, which is not Debian"
-        return 1
-    fi
-    if [[ $VERSION_ID =~ ^[0-9]+$ ]]; then
-        echo "$VERSION_ID"
-        return
-    fi
-    number=$(awk -F , -v codename="$VERSION_CODENAME" '$3 == codename { print $1 }' \
-        "$releases" 2>/dev/null || true)
-    if [[ $number =~ ^[0-9]+$ ]]; then
-        echo "$number"
-        return
-    fi
-    echo "unknown: ${PRETTY_NAME:-Debian} (codename '$VERSION_CODENAME', not in $releases)"
-    return 1
-}
-
-# target_facts TOP: for each target file in TOP/targets, the line
-# "TARGET SINCE PACKAGE...", with SINCE the first Debian release that has
-# all it needs (0: any).  CMake reads the facts (target-facts.cmake).
-target_facts() {
-    local files=("$1"/targets/*.cmake) list
-    [[ -e ${files[0]} ]] || fail "$1/targets holds no target file"
-    list=$(printf '%s;' "${files[@]}")
-    cmake -D "TARGET_FILES=${list%;}" -P "$1/release/target-facts.cmake" ||
-        fail "cannot read the targets' facts, as cmake says above"
 }
 
 # doc_block FILE MARK: the commands of FILE's fenced block marked
