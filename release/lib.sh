@@ -101,25 +101,10 @@ test_jobs() {
     /usr/bin/python3 -B "$lib_release_dir/facts" test-jobs
 }
 
-# apt_get ARGUMENT...: apt-get, waiting for another apt or dpkg to finish
-# (a fresh machine's unattended upgrades, another job) instead of failing
-# at once on its lock.
-apt_get() {
-    apt-get -o DPkg::Lock::Timeout=900 "$@"
-}
-
 # The package list: NAME[:ARCH]=VERSION, a package a line, sorted by name,
 # ARCH only where it is neither the machine's own nor "all", the form
 # apt-get install takes.  Lines starting with "#" are comments.
-#
-# packages_write: "NAME ARCH VERSION" lines in, the package list out.
-packages_write() {
-    local native
-    native=$(dpkg --print-architecture)
-    awk -v native="$native" 'NF != 3 { print "not NAME ARCH VERSION: " $0 > "/dev/stderr"; exit 1 }
-        { print $1 (($2 == native || $2 == "all") ? "" : ":" $2) "=" $3 }' |
-        LC_ALL=C sort -t = -k 1,1
-}
+
 # packages_read FILE: the packages of the list FILE, one a line, each
 # checked for the form; fails on a line of another form.
 packages_read() {
@@ -130,12 +115,6 @@ packages_read() {
         }
         { print } END { exit failed }' "$1" ||
         fail "$1 is no package list"
-}
-
-# installed_packages: the package list of every package installed here.
-installed_packages() {
-    dpkg-query --show --showformat '${db:Status-Abbrev}\t${Package} ${Architecture} ${Version}\n' |
-        sed -n 's/^ii \t//p' | packages_write
 }
 
 # buildinfo_read FILE: reads a .buildinfo once, into
@@ -177,12 +156,6 @@ buildinfo_packages() {
     # shellcheck disable=SC2001 # a pattern with groups, which ${//} has not
     sed 's/^\([^ ]*\) (= \([^)]*\)),\?$/\1=\2/' <<<"${buildinfo_lines[Installed-Build-Depends]%$'\n'}"
 }
-# buildinfo_depends: the package list on standard input, as the lines of
-# Installed-Build-Depends, which buildinfo_packages reads back.
-buildinfo_depends() {
-    sed 's/^\([^=]*\)=\(.*\)$/ \1 (= \2),/; $s/,$//'
-}
-
 # What a release's records say of its tests.  The .buildinfo's field
 # "Tests: passed", or "Tests: not run" for a build packed untested
 # (release/in-root release --untested), which is for comparing only:

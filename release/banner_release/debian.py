@@ -141,7 +141,7 @@ def read_packages(path):
     try:
         text = Path(path).read_bytes().decode("utf-8")
     except (OSError, UnicodeDecodeError) as error:
-        raise Failure(f"cannot read the package list {path}: {error}")
+        raise Failure(f"cannot read the package list {path}: {getattr(error, 'strerror', None) or error}")
     return parse_packages(text, path)
 
 
