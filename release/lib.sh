@@ -1,13 +1,13 @@
 # shellcheck shell=bash
-# release/lib.sh: what the scripts of release/ and .ci/ share, each fact
-# once.  Sourced, never run, by scripts under `set -euo pipefail` that
-# define fail MESSAGE (print it and exit 1).  .ci/ may source it; nothing
-# here reads .ci/.
+# release/lib.sh: what the shell scripts of .ci/ take from the release
+# layer, whose facts live in banner_release/ (release/facts hands them
+# over).  Sourced, never run, by scripts under `set -euo pipefail` that
+# define fail MESSAGE (print it and exit 1); nothing here reads .ci/.
 #
 # The steps of a release, told here alone:
 #  1. release/build-pinned, on the host, makes a Debian root with
 #     mmdebstrap from the pinned suites (the release, its point updates
-#     and its security updates: pinned_suites), with the package cache
+#     and its security updates: banner_release/debian.py), with the package cache
 #     synced in and out, and a clone of the last commit copied in;
 #  2. release/in-root install, in the root, as root: the packages of the
 #     jobs build, test, release and of each release target
@@ -15,13 +15,13 @@
 #  3. release/in-root release: every workflow of release/workflows, each
 #     of which configures, builds, tests, packs and publishes into dist/
 #     what its tests passed (packaging/CMakeLists.txt tells how); then the
-#     tests of this library and of the .buildinfo's writer
-#     (release/check-lib, release/check-buildinfo), the software bill of
+#     tests of the modules it uses and of the .buildinfo's writer
+#     (release/tests, release/check-buildinfo), the software bill of
 #     materials of every other file (release/write-sbom) and its test
 #     (release/check-sbom), the .buildinfo (release/write-buildinfo), and
 #     the check that dist/ holds exactly the files of every workflow, each
 #     with its checksum file, the bill of materials and the .buildinfo
-#     (in-root's check_dist);
+#     (banner_release/inroot.py's check_dist);
 #  4. release/build-pinned checks the root's dist/ against its .buildinfo
 #     and its suites, and only then swaps it in whole for the old dist/.
 # release/rebuild-pinned runs the same from a .buildinfo's suites and
@@ -29,15 +29,14 @@
 # developer, steps 2 and 3 run alone (.ci/fresh-debian).
 
 # The facts of banner_release/debian.py that the scripts take in shell:
-# the mirrors, the pinned release and the root's cache (release/facts).
+# the mirror, the pinned release and the root's cache (release/facts).
 lib_release_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" pinned-release debian-mirror debian-security-mirror \
-    snapshot-archives root-cache) || fail "release/facts failed, as said above"
+_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" pinned-release debian-mirror root-cache) ||
+    fail "release/facts failed, as said above"
+# shellcheck disable=SC2034 # for the scripts that source this file
 {
     read -r pinned_release
     read -r debian_mirror
-    read -r debian_security_mirror
-    read -r snapshot_archives
     read -r root_cache
 } <<<"$_facts"
 # The environment of every command run as root in a root.
@@ -46,52 +45,6 @@ _facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" root-environment) || fail 
 mapfile -t root_environment <<<"$_facts"
 unset _facts
 
-# pinned_suites [RELEASE]: the suites a root of RELEASE (default the
-# pinned one) takes: the release, its point updates and its security
-# updates, so that a fix to what every program links statically (musl,
-# libgcc), or to the compilers, reaches a release.
-pinned_suites() {
-    local release=${1:-$pinned_release}
-    printf '%s\n' "$release" "$release-updates" "$release-security"
-}
-
-# archive_of SUITE: the archive that holds SUITE, as Debian's mirrors and
-# snapshot.debian.org name it.
-archive_of() {
-    case $1 in
-    *-security) echo debian-security ;;
-    *) echo debian ;;
-    esac
-}
-
-# source_line SUITE [MIRROR [SECURITY_MIRROR]]: the apt source of SUITE,
-# from MIRROR, or SECURITY_MIRROR for the security suites (default
-# Debian's own).
-source_line() {
-    local mirror=${2:-$debian_mirror}
-    [[ $(archive_of "$1") == debian ]] || mirror=${3:-$debian_security_mirror}
-    echo "deb $mirror $1 main"
-}
-
-# snapshot_line SUITE DATE: the apt source of SUITE as it was at DATE (the
-# Date of its Release file).
-snapshot_line() {
-    local stamp
-    stamp=$(LC_ALL=C.UTF-8 TZ=UTC0 date -u -d "$2" +%Y%m%dT%H%M%SZ 2>/dev/null) ||
-        fail "'$2' of $1 is no date"
-    echo "deb $snapshot_archives/$(archive_of "$1")/$stamp/ $1 main"
-}
-
-# pinned_cache: the pinned root's package cache of whoever runs this:
-# root's, else under XDG_CACHE_HOME (~/.cache when unset).
-pinned_cache() {
-    if ((EUID == 0)); then
-        echo "$root_cache"
-    else
-        echo "${XDG_CACHE_HOME:-${HOME:?}/.cache}/class-banner/debs"
-    fi
-}
-
 # test_jobs: how many tests ctest runs side by side (CTEST_PARALLEL_LEVEL)
 # in a release build: the caller's choice, else one more than the CPUs
 # this process may use, since many of them wait on an emulator, wine or
@@ -99,22 +52,6 @@ pinned_cache() {
 # (RESOURCE_LOCK); the bytes of a release do not depend on it.
 test_jobs() {
     /usr/bin/python3 -B "$lib_release_dir/facts" test-jobs
-}
-
-# The package list: NAME[:ARCH]=VERSION, a package a line, sorted by name,
-# ARCH only where it is neither the machine's own nor "all", the form
-# apt-get install takes.  Lines starting with "#" are comments.
-
-# packages_read FILE: the packages of the list FILE, one a line, each
-# checked for the form; fails on a line of another form.
-packages_read() {
-    awk '/^#/ { next }
-        !/^[a-z0-9][a-z0-9+.-]*(:[a-z0-9-]+)?=[A-Za-z0-9.+~:-]+$/ {
-            printf "%s, line %d, is not NAME[:ARCH]=VERSION: %s\n", FILENAME, NR, $0 > "/dev/stderr"
-            failed = 1
-        }
-        { print } END { exit failed }' "$1" ||
-        fail "$1 is no package list"
 }
 
 # buildinfo_read FILE: reads a .buildinfo once, into
@@ -166,21 +103,6 @@ buildinfo_packages() {
 tests_passed=passed
 # shellcheck disable=SC2034
 tests_not_run='not run'
-
-# is_checkout DIR: DIR is a git checkout of its own, not an unpacked
-# source archive (which may lie inside another checkout).
-is_checkout() {
-    [[ -e $1/.git ]]
-}
-# checkout_commit DIR: the commit that DIR, a git checkout, is at.  A
-# checkout that git will not read (one another user owns, "dubious
-# ownership") is a failure, never taken for no checkout.
-checkout_commit() {
-    local commit
-    commit=$(git -C "$1" rev-parse --verify 'HEAD^{commit}') ||
-        fail "$1 is a git checkout that git does not read, as git says above (run this as its owner, or see git config safe.directory)"
-    printf '%s\n' "$commit"
-}
 
 # doc_block FILE MARK: the commands of FILE's fenced block marked
 # <!-- MARK --> (or <!-- MARK, as root -->), the one way CI takes a

@@ -15,11 +15,14 @@ import os
 import re
 import shlex
 import subprocess
-from datetime import timezone
-from email.utils import parsedate_to_datetime
 from pathlib import Path
 
-from . import Failure, tool
+from . import Failure, buildinfo
+# The archives, the snapshot moments and the installed packages are read
+# as the .buildinfo records them.
+from .buildinfo import archive_of
+
+native_architecture = buildinfo.architecture
 
 # Debian's archives, as apt takes them; snapshot.debian.org serves each as
 # it was at any moment.  http, since a root of Essential and apt has no
@@ -53,12 +56,6 @@ def pinned_suites(release=PINNED_RELEASE):
     return [release, f"{release}-updates", f"{release}-security"]
 
 
-def archive_of(suite):
-    """The archive that holds suite, as Debian's mirrors and
-    snapshot.debian.org name it."""
-    return "debian-security" if suite.endswith("-security") else "debian"
-
-
 def source_line(suite, mirror=MIRROR, security_mirror=SECURITY_MIRROR):
     """The apt source of suite, from mirror, or security_mirror for the
     security suites."""
@@ -67,14 +64,8 @@ def source_line(suite, mirror=MIRROR, security_mirror=SECURITY_MIRROR):
 
 def snapshot_line(suite, date):
     """The apt source of suite as it was at date, the Date of its Release
-    file (RFC 2822, as apt writes it)."""
-    try:
-        moment = parsedate_to_datetime(date)
-    except (TypeError, ValueError):
-        moment = None
-    if moment is None or moment.tzinfo is None:
-        raise Failure(f"'{date}' of {suite} is no date")
-    stamp = moment.astimezone(timezone.utc).strftime("%Y%m%dT%H%M%SZ")
+    file, as a .buildinfo records it."""
+    stamp = buildinfo.snapshot_stamp(buildinfo.Suite(archive_of(suite), suite, date))
     return f"deb {SNAPSHOT_ARCHIVES}/{archive_of(suite)}/{stamp}/ {suite} main"
 
 
@@ -83,7 +74,11 @@ def pinned_cache():
     under XDG_CACHE_HOME (~/.cache when unset or empty)."""
     if os.geteuid() == 0:
         return ROOT_CACHE
-    base = os.environ.get("XDG_CACHE_HOME") or os.path.join(os.environ["HOME"], ".cache")
+    base = os.environ.get("XDG_CACHE_HOME")
+    if not base:
+        if not os.environ.get("HOME"):
+            raise Failure("neither XDG_CACHE_HOME nor HOME is set: name the package cache with --cache")
+        base = os.path.join(os.environ["HOME"], ".cache")
     return Path(base, "class-banner", "debs")
 
 
@@ -95,10 +90,6 @@ def test_jobs():
     return os.environ.get("CTEST_PARALLEL_LEVEL") or str(len(os.sched_getaffinity(0)) + 1)
 
 
-def native_architecture():
-    return tool.run(["dpkg", "--print-architecture"], "dpkg cannot tell this machine's architecture").decode().strip()
-
-
 def package_entry(name, architecture, version, native):
     """One line of a package list, of a package as dpkg names it."""
     for word in (name, architecture, version):
@@ -106,14 +97,6 @@ def package_entry(name, architecture, version, native):
             raise Failure(f"not NAME ARCH VERSION: {name} {architecture} {version}")
     qualified = name if architecture in (native, "all") else f"{name}:{architecture}"
     return f"{qualified}={version}"
-
-
-def write_packages(packages, native):
-    """The package list, its lines sorted by name, of (name, architecture,
-    version) as dpkg gives them."""
-    lines = sorted({package_entry(*package, native) for package in packages},
-                   key=lambda line: line.split("=", 1)[0].encode())
-    return "".join(line + "\n" for line in lines)
 
 
 def parse_packages(text, origin):
@@ -153,12 +136,7 @@ def package_architecture(entry):
 
 def installed_packages():
     """The package list of every package installed here."""
-    output = tool.run(["dpkg-query", "--show", "--showformat",
-                       "${db:Status-Abbrev}\t${Package} ${Architecture} ${Version}\n"],
-                      "dpkg-query cannot list the installed packages").decode()
-    native = native_architecture()
-    return write_packages([tuple(line.split("\t", 1)[1].split(" ")) for line in output.splitlines()
-                           if line.startswith("ii \t")], native)
+    return "".join(f"{entry}\n" for entry in buildinfo.installed())
 
 
 def apt_get(*args):

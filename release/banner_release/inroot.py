@@ -193,10 +193,9 @@ def release(top, untested):
     if commit:
         # The tools of the records, tested here where they are used, before
         # the long builds; a test that cannot run here is a failure.
-        run([*python, "-m", "unittest", "tests.test_debian", "tests.test_jobs", "tests.test_inroot"],
+        run([*python, "-m", "unittest", "tests.test_debian", "tests.test_jobs", "tests.test_inroot", "tests.test_pinned"],
             "the release layer's tests failed", top / "release",
             env={**os.environ, "SCRATCH": str(top / "build" / "release-tests")})
-        run(["release/check-lib", "build/check-lib"], "release/check-lib failed", top)
         run(["release/check-buildinfo", "build/check-buildinfo"], "release/check-buildinfo failed", top)
     for workflow in workflows:
         preset = workflow.removeprefix("release-")

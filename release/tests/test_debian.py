@@ -62,10 +62,11 @@ class PackageList(ScratchTest):
     LIST = "g++=4:14.2.0-1\nmusl-dev:s390x=1.2.5-3\ntzdata=2025b-4+deb13u1\nzlib1g=1:1.3.dfsg-3+b1\n"
 
     def test_written(self):
-        self.assertEqual(debian.write_packages(self.WORDS, "amd64"), self.LIST)
+        def written(words, native):
+            return "".join(sorted(debian.package_entry(*word, native) + "\n" for word in words))
+        self.assertEqual(written(self.WORDS, "amd64"), self.LIST)
         # On another machine, its own packages are the foreign ones.
-        self.assertEqual(debian.write_packages(self.WORDS[:2], "s390x"),
-                         "musl-dev=1.2.5-3\nzlib1g:amd64=1:1.3.dfsg-3+b1\n")
+        self.assertEqual(written(self.WORDS[:2], "s390x"), "musl-dev=1.2.5-3\nzlib1g:amd64=1:1.3.dfsg-3+b1\n")
 
     def test_read_back(self):
         path = self.scratch / "list"
@@ -87,9 +88,9 @@ class PackageList(ScratchTest):
 
     def test_a_word_missing(self):
         with self.assertRaises(Failure):
-            debian.write_packages([("zlib1g", "amd64", "")], "amd64")
-        with self.assertRaises(TypeError):
-            debian.write_packages([("zlib1g", "amd64")], "amd64")
+            debian.package_entry("zlib1g", "amd64", "", "amd64")
+        with self.assertRaises(Failure):
+            debian.package_entry("zlib1g", "amd64", "1.0 2.0", "amd64")
 
     def test_installed_here(self):
         # dpkg's own list, through the writer and back through the reader.

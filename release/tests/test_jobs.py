@@ -47,7 +47,9 @@ class TargetFacts(ScratchTest):
                 jobs.target_facts(self.checkout(name, code))
             message = str(raised.exception)
             self.assertTrue(message.startswith("cannot read the targets' facts: "), message)
-            self.assertIn(expected, " ".join(message.split()))
+            # CMake breaks its message where it likes, and each break is
+            # "; " in the one line.
+            self.assertIn(expected, " ".join(message.replace("; ", " ").split()))
             self.assertNotIn("\n", message)
 
     def test_no_targets(self):
