@@ -31,7 +31,11 @@ def install(top):
     wanted = ["build", "test", "release"]
     # release-source needs nothing that build does not bring.
     wanted += [workflow.removeprefix("release-") for workflow in jobs.workflows(top, binary=True)]
-    jobs.install([package for job in wanted for package in {**listed, **targets}[job]])
+    known = {**listed, **targets}
+    for job in wanted:
+        if job not in known:
+            raise Failure(f"no job '{job}' in debian-packages.txt or targets/")
+    jobs.install([package for job in wanted for package in known[job]])
 
 
 def by_name(entries):
