@@ -19,7 +19,6 @@ from banner_release import Failure, buildinfo, records
 from .scratch import ScratchTest, tree, write
 
 WRITER = Path(__file__).resolve().parent.parent / "write-buildinfo"
-READER = Path(__file__).resolve().parent.parent / "read-buildinfo"
 VERSION = "9.8.7"
 COMMIT = "0123456789abcdef0123456789abcdef01234567"
 NAME = f"class-banner-{VERSION}.buildinfo"
@@ -251,37 +250,6 @@ class Reader(Release):
         self.assertEqual([buildinfo.snapshot_stamp(s) for s in buildinfo.suites(record)],
                          ["20251108T094228Z", "20251215T061302Z", "20251214T202118Z"])
         self.assertEqual(buildinfo.packages(record), output([WRITER, "--installed"]).splitlines())
-
-    def test_the_command_gives_the_scripts_what_they_read(self):
-        text = self.release()
-        (self.work / "no-tests").write_text(re.sub(r"(?m)^Tests: .*\n", "", text))
-        (self.work / "a-field-twice").write_text(text.replace("Tests: passed\n", "Tests: passed\nVersion: 2\n"))
-        checksums = [line[1:] for line in continuation(text, "Checksums-Sha256")]
-        for args, status, said in [
-                (["dist/" + NAME], 0, ""),
-                (["dist/" + NAME, "Git-Commit"], 0, f"{COMMIT}\n"),
-                (["dist/" + NAME, "Tests"], 0, "passed\n"),
-                (["no-tests", "Tests"], 0, ""),
-                (["dist/" + NAME, "--files"], 0, "".join(f"{line.split()[2]}\n" for line in checksums)),
-                (["dist/" + NAME, "--checksums"], 0, "".join(f"{line}\n" for line in checksums)),
-                (["dist/" + NAME, "--suites"], 0, "".join(f"{line[1:]}\n" for line in BUILD_SUITES)),
-                (["dist/" + NAME, "--packages"], 0, output([WRITER, "--installed"])),
-                (["a-field-twice", "Version"], 1, "read-buildinfo: a-field-twice, line 6: Version a second time\n"),
-                (["dist/" + NAME, "Checksums-Sha256"], 1,
-                 "read-buildinfo: Checksums-Sha256 is a field of lines: see --checksums, --suites and --packages\n"),
-                (["dist/" + NAME, "Tests", "--files"], 1,
-                 "read-buildinfo: a FIELD, or one of --files, --checksums, --suites and --packages; usage: "
-                 "release/read-buildinfo FILE [FIELD | --files | --checksums | --suites | --packages]\n"),
-                (["dist/" + NAME, "--files", "--suites"], 1, "read-buildinfo: argument --suites: not allowed with ")]:
-            with self.subTest(args=args):
-                done = subprocess.run([READER, *args], cwd=self.work, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                self.assertEqual(done.returncode, status)
-                if status == 0:
-                    self.assertEqual((done.stdout.decode("utf-8"), done.stderr), (said, b""))
-                else:
-                    self.assertEqual(done.stdout, b"")
-                    self.assertTrue(done.stderr.decode("utf-8").startswith(said.rstrip("\n")))
-                    self.assertEqual(done.stderr.decode("utf-8").count("\n"), 1)
 
     def test_reads_an_older_record_and_a_published_one(self):
         text = self.release()

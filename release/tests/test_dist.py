@@ -165,6 +165,9 @@ class Command(ScratchTest):
                              cwd=self.scratch, env={**os.environ, "HOME": str(self.scratch)},
                              capture_output=True, text=True)
         self.assertEqual(ran.returncode, 1, ran.stderr)
-        self.assertTrue(ran.stderr.startswith(f"replace-dist: {self.scratch / 'V'} holds notes.txt, which"),
-                        ran.stderr)
+        folder = self.scratch / "V"
+        self.assertTrue(ran.stderr.startswith(f"build-pinned: refused --dist {folder}: {folder} holds notes.txt, "
+                                              f"which no release of class-banner makes"), ran.stderr)
+        self.assertTrue(ran.stderr.endswith("; nothing was built, nothing changed\n"), ran.stderr)
+        self.assertEqual(ran.stderr.count("\n"), 1, ran.stderr)
         self.assertEqual(tree(self.scratch), before)

@@ -1,0 +1,26 @@
+"""The tree a release is built from: a git checkout of its own, whose
+commit the records name, or an unpacked source archive, which has no
+commit and may lie inside another checkout."""
+
+import subprocess
+from pathlib import Path
+
+from . import Failure
+
+
+def is_checkout(top):
+    """Whether top is a git checkout of its own."""
+    return Path(top, ".git").exists()
+
+
+def commit(top):
+    """The commit that top, a git checkout, is at.  A checkout that git
+    will not read (one another user owns, "dubious ownership") is a
+    failure, never taken for no checkout."""
+    ran = subprocess.run(["git", "-C", str(top), "rev-parse", "--verify", "HEAD^{commit}"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if ran.returncode != 0:
+        said = ran.stderr.decode("utf-8", "replace").strip().replace("\n", "; ")
+        raise Failure(f"{top} is a git checkout that git does not read: {said} "
+                      f"(run this as its owner, or see git config safe.directory)")
+    return ran.stdout.decode().strip()

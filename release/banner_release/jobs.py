@@ -1,0 +1,155 @@
+"""The jobs and their Debian packages: a job is a line of
+debian-packages.txt or a shipped target, whose file in targets/ names its
+packages (target_debian_packages) and may name the first Debian release
+that has all it needs (target_debian_since).  CMake reads the target
+files (release/target-facts.cmake), so that a comment or a line break in
+one changes nothing; and the release workflows that this machine can
+build, as CMakePresets.json names them."""
+
+import os
+import re
+import shutil
+import subprocess
+from pathlib import Path
+
+from . import Failure, debian, tool
+
+SOURCE_WORKFLOW = "release-source"
+
+
+def listed_jobs(top):
+    """The jobs of debian-packages.txt, in its order: name -> packages."""
+    path = Path(top, "debian-packages.txt")
+    try:
+        text = path.read_text("utf-8")
+    except OSError as error:
+        raise Failure(f"cannot read {path}, which names the jobs' packages: {error.strerror}")
+    jobs = {}
+    for line in text.splitlines():
+        words = line.split("#", 1)[0].split()
+        if not words:
+            continue
+        if len(words) == 1:
+            raise Failure(f"{path} names no packages for the job {words[0]}")
+        jobs[words[0]] = words[1:]
+    if not jobs:
+        raise Failure(f"{path} names no job")
+    return jobs
+
+
+def target_facts(top):
+    """For each target file in top/targets, in byte order of its name:
+    (target, since, packages), since being the first Debian release that
+    has all it needs, 0 for any."""
+    files = sorted(Path(top, "targets").glob("*.cmake"), key=lambda path: path.name.encode())
+    if not files:
+        raise Failure(f"{Path(top, 'targets')} holds no target file")
+    output = tool.run(["cmake", "-D", "TARGET_FILES=" + ";".join(map(str, files)),
+                       "-P", Path(top, "release", "target-facts.cmake")],
+                      "cannot read the targets' facts").decode()
+    facts = []
+    for line in output.splitlines():
+        target, since, *packages = line.split(" ")
+        facts.append((target, int(since), packages))
+    return facts
+
+
+def this_release():
+    """This system's Debian release, and None with why where it cannot be
+    told."""
+    try:
+        return debian.debian_release(), None
+    except Failure as unknown:
+        return None, str(unknown).removeprefix("unknown: ")
+
+
+def target_jobs(top):
+    """The targets' jobs that this system can build, name -> packages, and
+    those it cannot, name -> why."""
+    release, system = this_release()
+    jobs, too_new = {}, {}
+    for target, since, packages in target_facts(top):
+        if since and release is None:
+            too_new[target] = f"Debian {since} or later, and this system's Debian release is unknown ({system})"
+        elif since and release < since:
+            too_new[target] = f"Debian {since} or later, and this is Debian {release}"
+        else:
+            jobs[target] = packages
+    return jobs, too_new
+
+
+def workflows(top, binary=False):
+    """The release workflows that CMakePresets.json names and this machine
+    can build, as cmake lists them; with binary, those that build a
+    program (all but release-source)."""
+    release, _ = this_release()
+    since = {target: first for target, first, _ in target_facts(top)}
+    listed = subprocess.run(["cmake", "--list-presets=workflow"], cwd=top, stdout=subprocess.PIPE)
+    if listed.returncode != 0:
+        raise Failure("cmake cannot list the workflow presets, as it says above")
+    names = re.findall(r'^ *"(release-[^"]*)"', listed.stdout.decode(), re.MULTILINE)
+    if not names:
+        raise Failure("CMakePresets.json names no release workflow")
+    chosen = []
+    for workflow in names:
+        target = workflow.removeprefix("release-")
+        if workflow == SOURCE_WORKFLOW:
+            if not binary:
+                chosen.append(workflow)
+        elif not since.get(target) or (release is not None and release >= since[target]):
+            chosen.append(workflow)
+    return chosen
+
+
+def installed(wanted):
+    """Which of the packages wanted (apt-get's names: NAME, the machine's
+    own or an architecture-independent package, or NAME:ARCH) are
+    installed here."""
+    native = debian.native_architecture()
+    listing = tool.run(["dpkg-query", "--show", "--showformat", "${db:Status-Abbrev}\t${Package}\t${Architecture}\n"],
+                       "dpkg-query cannot list the installed packages").decode()
+    present = set()
+    for line in listing.splitlines():
+        status, name, architecture = line.split("\t")
+        if status == "ii ":
+            present.add(f"{name}:{architecture}")
+            if architecture in (native, "all"):
+                present.add(name)
+    return [package for package in wanted if package in present]
+
+
+def _say(line):
+    print(line, flush=True)
+
+
+def install(packages, report=_say):
+    """Installs those of packages that are missing, adding the foreign
+    architectures they need first; nothing at all, not even apt-get
+    update, when none is."""
+    done = set(installed(packages))
+    missing = [package for package in packages if package not in done]
+    if not missing:
+        return
+    if os.geteuid() != 0:
+        raise Failure(f"missing: {' '.join(missing)}; run this as root (or with sudo)")
+    add_architectures(missing, report)
+    report(f"install-packages: installing {' '.join(missing)}")
+    debian.apt_get("update", "-qq")
+    debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)
+
+
+def add_architectures(packages, report):
+    """Tells dpkg of each foreign architecture that packages name."""
+    native = debian.native_architecture()
+    known = tool.run(["dpkg", "--print-foreign-architectures"],
+                     "dpkg cannot list its foreign architectures").decode().split()
+    for package in packages:
+        architecture = package.split("=", 1)[0].partition(":")[2]
+        if architecture and architecture != native and architecture not in known:
+            report(f"install-packages: adding the architecture {architecture}")
+            tool.run(["dpkg", "--add-architecture", architecture], f"dpkg cannot add the architecture {architecture}")
+            known.append(architecture)
+
+
+def have_cmake():
+    return shutil.which("cmake") is not None
