@@ -1,0 +1,178 @@
+import gzip
+import hashlib
+import io
+import json
+import os
+import subprocess
+import tarfile
+from pathlib import Path
+
+from banner_release import NAME, Failure, oci
+
+from .scratch import ScratchTest
+
+HERE = Path(__file__).resolve().parent
+TOP = HERE.parent.parent
+COMMAND = HERE.parent / "write-oci"
+VERSION = "9.8.7"
+STAMP = 1700000000
+COMMIT = "0123456789abcdef0123456789abcdef01234567"
+# Two targets' archives, as the release workflows pack them.
+TARGETS = {"linux-x86_64": "amd64", "linux-aarch64": "arm64"}
+DOCS = f"share/doc/{NAME}"
+
+
+def shipped(target):
+    """What the archive of target ships that the image takes, by the
+    name the image gives it."""
+    return {NAME: f"program of {target}\n".encode(), "LICENSE": b"the license\n",
+            "THIRD-PARTY-NOTICES": f"notices of {target}\n".encode()}
+
+
+def archive(path, target, skip=()):
+    """A target's archive as cpack writes it: the files under a folder of
+    the archive's name, with a README that the image leaves out."""
+    top = f"{NAME}-{VERSION}-{target}"
+    files = shipped(target)
+    members = {f"{top}/bin/{NAME}": files[NAME], f"{top}/{DOCS}/LICENSE": files["LICENSE"],
+               f"{top}/{DOCS}/THIRD-PARTY-NOTICES": files["THIRD-PARTY-NOTICES"],
+               f"{top}/{DOCS}/README.md": b"readme\n"}
+    with tarfile.open(path, "w:gz") as tar:
+        for name, data in members.items():
+            if any(name.endswith(s) for s in skip):
+                continue
+            info = tarfile.TarInfo(name)
+            info.size, info.mode = len(data), 0o755 if "/bin/" in name else 0o644
+            tar.addfile(info, io.BytesIO(data))
+
+
+def members(data):
+    """The members of a tar file's bytes, by name: (TarInfo, bytes or None)."""
+    found = {}
+    with tarfile.open(fileobj=io.BytesIO(data)) as tar:
+        for member in tar:
+            found[member.name] = (member, tar.extractfile(member).read() if member.isreg() else None)
+    return found
+
+
+class Image(ScratchTest):
+    def setUp(self):
+        super().setUp()
+        self.dist = self.scratch / "dist"
+        self.dist.mkdir()
+        for target in TARGETS:
+            archive(self.dist / oci.archive_name(NAME, VERSION, target), target)
+
+    def image(self, architectures=TARGETS):
+        return oci.image(self.dist, NAME, VERSION, COMMIT, STAMP, architectures)
+
+    def test_the_layout_and_each_image(self):
+        data = self.image()
+        outer = members(data)
+        blobs = {n.removeprefix("blobs/sha256/"): b for n, (_, b) in outer.items() if n.startswith("blobs/sha256/")}
+        self.assertEqual(sorted(outer), ["blobs", "blobs/sha256"] + [f"blobs/sha256/{d}" for d in sorted(blobs)]
+                         + ["index.json", "oci-layout"])
+        for name, (member, _) in outer.items():
+            self.assertEqual((member.uid, member.gid, member.uname, member.gname, member.mtime),
+                             (0, 0, "", "", STAMP), name)
+            self.assertEqual(member.mode, 0o755 if member.isdir() else 0o644, name)
+        # Each blob is named by its own digest.
+        for digest, blob in blobs.items():
+            self.assertEqual(hashlib.sha256(blob).hexdigest(), digest)
+        self.assertEqual(json.loads(outer["oci-layout"][1]), {"imageLayoutVersion": "1.0.0"})
+
+        def follow(descriptor, media_type):
+            self.assertEqual(descriptor["mediaType"], media_type)
+            blob = blobs[descriptor["digest"].removeprefix("sha256:")]
+            self.assertEqual(descriptor["size"], len(blob))
+            return blob
+
+        top = json.loads(outer["index.json"][1])
+        self.assertEqual(len(top["manifests"]), 1)
+        self.assertEqual(top["manifests"][0]["annotations"],
+                         {"org.opencontainers.image.ref.name": f"{NAME}:{VERSION}"})
+        index = json.loads(follow(top["manifests"][0], oci.INDEX_TYPE))
+        platforms = [m["platform"] for m in index["manifests"]]
+        self.assertEqual(platforms, [{"architecture": "arm64", "os": "linux"},
+                                     {"architecture": "amd64", "os": "linux"}])
+        for entry, target in zip(index["manifests"], sorted(TARGETS)):
+            manifest = json.loads(follow(entry, oci.MANIFEST_TYPE))
+            config = json.loads(follow(manifest["config"], oci.CONFIG_TYPE))
+            self.assertEqual(len(manifest["layers"]), 1)
+            packed = follow(manifest["layers"][0], oci.LAYER_TYPE)
+            # gzip's header: no name, no time.
+            self.assertEqual(packed[3:8], b"\0\0\0\0\0")
+            plain = gzip.decompress(packed)
+            self.assertEqual(config["rootfs"], {"type": "layers",
+                                                "diff_ids": ["sha256:" + hashlib.sha256(plain).hexdigest()]})
+            self.assertEqual((config["architecture"], config["os"], config["created"]),
+                             (entry["platform"]["architecture"], "linux", "2023-11-14T22:13:20Z"))
+            self.assertEqual(config["config"]["Entrypoint"], [f"/{NAME}"])
+            self.assertEqual(config["config"]["User"], "65534:65534")
+            layer = members(plain)
+            self.assertEqual({n: b for n, (_, b) in layer.items()}, shipped(target))
+            for name, (member, _) in layer.items():
+                self.assertEqual((member.mode, member.uid, member.gid, member.mtime, member.type),
+                                 (0o755 if name == NAME else 0o644, 0, 0, STAMP, tarfile.REGTYPE), name)
+
+    def test_the_arm_program_is_arm_v5(self):
+        archive(self.dist / oci.archive_name(NAME, VERSION, "linux-arm"), "linux-arm")
+        outer = members(self.image({"linux-arm": "armel"}))
+        top = json.loads(outer["index.json"][1])
+        digest = top["manifests"][0]["digest"].removeprefix("sha256:")
+        index = json.loads(outer[f"blobs/sha256/{digest}"][1])
+        self.assertEqual([m["platform"] for m in index["manifests"]],
+                         [{"architecture": "arm", "os": "linux", "variant": "v5"}])
+
+    def test_every_target_with_a_debian_architecture_has_a_platform(self):
+        targets = sorted(p.stem for p in (TOP / "targets").glob("*.cmake"))
+        architectures = oci.debian_architectures(TOP, targets)
+        self.assertIn("linux-x86_64", architectures)
+        self.assertNotIn("windows-x86_64", architectures)
+        seen = set()
+        for target, architecture in architectures.items():
+            with self.subTest(target=target):
+                where = json.dumps(oci.platform(architecture), sort_keys=True)
+                self.assertNotIn(where, seen)
+                seen.add(where)
+
+    def test_refused(self):
+        cases = [
+            ("an unknown architecture", {"linux-x86_64": "mips64el"}, None,
+             "no OCI platform is known for the Debian architecture mips64el"),
+            ("two targets of one platform", {"linux-x86_64": "amd64", "linux-aarch64": "amd64"}, None,
+             r"two targets would be the image of"),
+            ("no Linux target", {}, None, "no Linux target"),
+            ("an archive without its notices", TARGETS, "THIRD-PARTY-NOTICES",
+             rf"holds no {NAME}-{VERSION}-linux-aarch64/{DOCS}/THIRD-PARTY-NOTICES$"),
+            ("an archive without its program", TARGETS, f"bin/{NAME}", rf"holds no .*/bin/{NAME}$"),
+        ]
+        for what, architectures, skip, message in cases:
+            with self.subTest(what):
+                if skip:
+                    archive(self.dist / oci.archive_name(NAME, VERSION, "linux-aarch64"), "linux-aarch64", (skip,))
+                with self.assertRaisesRegex(Failure, message):
+                    self.image(architectures)
+        (self.dist / oci.archive_name(NAME, VERSION, "linux-aarch64")).unlink()
+        with self.assertRaisesRegex(Failure, "cannot read"):
+            self.image()
+
+    def test_the_same_bytes_for_everyone(self):
+        commit = subprocess.run(["git", "-C", TOP, "rev-parse", "HEAD"], capture_output=True, text=True,
+                                check=True).stdout.strip()
+        made = []
+        for umask, environment in ((0o022, {"TZ": "UTC0", "LC_ALL": "C.UTF-8"}),
+                                   (0o077, {"TZ": "Pacific/Chatham", "LC_ALL": "fr_FR.UTF-8", "LANGUAGE": "fr"})):
+            before = os.umask(umask)
+            try:
+                subprocess.run(["/usr/bin/python3", "-B", COMMAND, "--dist", self.dist, "--version", VERSION,
+                                "--commit", commit, *(f"release-{t}" for t in TARGETS), "release-windows-x86_64"],
+                               env=dict(os.environ, **environment), check=True)
+            finally:
+                os.umask(before)
+            image = self.dist / oci.image_name(NAME, VERSION)
+            data = image.read_bytes()
+            self.assertEqual((self.dist / f"{image.name}.sha256").read_text(),
+                             f"{hashlib.sha256(data).hexdigest()}  {image.name}\n")
+            made.append(data)
+        self.assertEqual(made[0], made[1])
