@@ -3,8 +3,14 @@ import hashlib
 import io
 import json
 import os
+import shutil
+import socket
 import subprocess
 import tarfile
+import time
+import unittest
+import urllib.error
+import urllib.request
 from pathlib import Path
 
 from banner_release import NAME, Failure, oci
@@ -20,6 +26,11 @@ COMMIT = "0123456789abcdef0123456789abcdef01234567"
 # Two targets' archives, as the release workflows pack them.
 TARGETS = {"linux-x86_64": "amd64", "linux-aarch64": "arm64"}
 DOCS = f"share/doc/{NAME}"
+# What the registry test runs, by Debian package.
+TOOLS = {"skopeo": "skopeo", "docker-registry": "docker-registry"}
+MISSING = sorted(f"{tool} ({package})" for tool, package in TOOLS.items() if shutil.which(tool) is None)
+if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
+    raise RuntimeError(f"the registry test needs {', '.join(MISSING)}")
 
 
 def shipped(target):
@@ -55,7 +66,7 @@ def members(data):
     return found
 
 
-class Image(ScratchTest):
+class Fixture(ScratchTest):
     def setUp(self):
         super().setUp()
         self.dist = self.scratch / "dist"
@@ -66,6 +77,8 @@ class Image(ScratchTest):
     def image(self, architectures=TARGETS):
         return oci.image(self.dist, NAME, VERSION, COMMIT, STAMP, architectures)
 
+
+class Image(Fixture):
     def test_the_layout_and_each_image(self):
         data = self.image()
         outer = members(data)
@@ -176,3 +189,57 @@ class Image(ScratchTest):
                              f"{hashlib.sha256(data).hexdigest()}  {image.name}\n")
             made.append(data)
         self.assertEqual(made[0], made[1])
+
+
+@unittest.skipIf(MISSING, f"needs {', '.join(MISSING)}")
+class Registry(Fixture):
+    """BUILDING's push with skopeo copy, to a registry of the test's own
+    on 127.0.0.1, and the image pulled back by its digest."""
+
+    def serve(self):
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        config = self.scratch / "registry.yml"
+        config.write_text(f"version: 0.1\nlog:\n  level: error\nstorage:\n  filesystem:\n"
+                          f"    rootdirectory: {json.dumps(str(self.scratch / 'store'))}\n"
+                          f"http:\n  addr: 127.0.0.1:{port}\n", "utf-8")
+        log = open(self.scratch / "registry.log", "wb")
+        self.addCleanup(log.close)
+        server = subprocess.Popen(["docker-registry", "serve", config], stdout=log, stderr=subprocess.STDOUT)
+        self.addCleanup(server.wait)
+        self.addCleanup(server.terminate)
+        for _ in range(200):
+            try:
+                urllib.request.urlopen(f"http://127.0.0.1:{port}/v2/").close()
+                return f"127.0.0.1:{port}"
+            except (urllib.error.URLError, ConnectionError):
+                self.assertIsNone(server.poll(), (self.scratch / "registry.log").read_text())
+                time.sleep(0.05)
+        self.fail(f"the registry did not answer on 127.0.0.1:{port}")
+
+    def test_pushed_and_pulled_back_by_digest(self):
+        archive(self.dist / oci.archive_name(NAME, VERSION, "linux-arm"), "linux-arm")
+        image = self.scratch / oci.image_name(NAME, VERSION)
+        image.write_bytes(self.image(dict(TARGETS, **{"linux-arm": "armel"})))
+        outer = members(image.read_bytes())
+        index = json.loads(outer["index.json"][1])["manifests"][0]["digest"]
+        registry = self.serve()
+        subprocess.run(["skopeo", "copy", "--quiet", "--all", "--dest-tls-verify=false",
+                        f"oci-archive:{image}", f"docker://{registry}/{NAME}:{VERSION}"], check=True)
+        pulled = self.scratch / "pulled"
+        subprocess.run(["skopeo", "copy", "--quiet", "--all", "--src-tls-verify=false",
+                        f"docker://{registry}/{NAME}@{index}", f"oci:{pulled}:{VERSION}"], check=True)
+        # The same index, and every blob as it was.
+        self.assertEqual(json.loads((pulled / "index.json").read_bytes())["manifests"][0]["digest"], index)
+        for blob in (pulled / "blobs" / "sha256").iterdir():
+            self.assertEqual(blob.read_bytes(), outer[f"blobs/sha256/{blob.name}"][1], blob.name)
+        self.assertEqual(sorted(f"blobs/sha256/{b.name}" for b in (pulled / "blobs" / "sha256").iterdir()),
+                         sorted(n for n in outer if n.startswith("blobs/sha256/")))
+        # The tag names the same index, and a platform picks its own image.
+        for arch, variant in (("arm64", None), ("arm", "v7")):
+            shown = subprocess.run(["skopeo", "inspect", "--tls-verify=false", "--override-os", "linux",
+                                    "--override-arch", arch, *(["--override-variant", variant] if variant else []),
+                                    "--config", f"docker://{registry}/{NAME}:{VERSION}"],
+                                   capture_output=True, check=True)
+            self.assertEqual(json.loads(shown.stdout)["architecture"], arch)
