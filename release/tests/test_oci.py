@@ -191,6 +191,15 @@ class Image(Fixture):
         self.assertEqual(made[0], made[1])
 
 
+def skopeo(state, *arguments, **options):
+    """skopeo, keeping its temporary files and its cache in state, as
+    release/check-oci does (skopeo_environment there)."""
+    environment = dict(os.environ, _CONTAINERS_ROOTLESS_UID="65534", XDG_DATA_HOME=str(state / "data"),
+                       XDG_CONFIG_HOME=str(state / "config"), XDG_RUNTIME_DIR=str(state / "run"))
+    (state / "tmp").mkdir(parents=True, exist_ok=True)
+    return subprocess.run(["skopeo", "--tmpdir", state / "tmp", *arguments], env=environment, check=True, **options)
+
+
 @unittest.skipIf(MISSING, f"needs {', '.join(MISSING)}")
 class Registry(Fixture):
     """BUILDING's push with skopeo copy, to a registry of the test's own
@@ -225,11 +234,12 @@ class Registry(Fixture):
         outer = members(image.read_bytes())
         index = json.loads(outer["index.json"][1])["manifests"][0]["digest"]
         registry = self.serve()
-        subprocess.run(["skopeo", "copy", "--quiet", "--all", "--dest-tls-verify=false",
-                        f"oci-archive:{image}", f"docker://{registry}/{NAME}:{VERSION}"], check=True)
+        state = self.scratch / "skopeo"
+        skopeo(state, "copy", "--quiet", "--all", "--dest-tls-verify=false",
+               f"oci-archive:{image}", f"docker://{registry}/{NAME}:{VERSION}")
         pulled = self.scratch / "pulled"
-        subprocess.run(["skopeo", "copy", "--quiet", "--all", "--src-tls-verify=false",
-                        f"docker://{registry}/{NAME}@{index}", f"oci:{pulled}:{VERSION}"], check=True)
+        skopeo(state, "copy", "--quiet", "--all", "--src-tls-verify=false",
+               f"docker://{registry}/{NAME}@{index}", f"oci:{pulled}:{VERSION}")
         # The same index, and every blob as it was.
         self.assertEqual(json.loads((pulled / "index.json").read_bytes())["manifests"][0]["digest"], index)
         for blob in (pulled / "blobs" / "sha256").iterdir():
@@ -238,8 +248,7 @@ class Registry(Fixture):
                          sorted(n for n in outer if n.startswith("blobs/sha256/")))
         # The tag names the same index, and a platform picks its own image.
         for arch, variant in (("arm64", None), ("arm", "v7")):
-            shown = subprocess.run(["skopeo", "inspect", "--tls-verify=false", "--override-os", "linux",
-                                    "--override-arch", arch, *(["--override-variant", variant] if variant else []),
-                                    "--config", f"docker://{registry}/{NAME}:{VERSION}"],
-                                   capture_output=True, check=True)
+            shown = skopeo(state, "inspect", "--tls-verify=false", "--override-os", "linux", "--override-arch", arch,
+                           *(["--override-variant", variant] if variant else []),
+                           "--config", f"docker://{registry}/{NAME}:{VERSION}", capture_output=True)
             self.assertEqual(json.loads(shown.stdout)["architecture"], arch)
