@@ -212,8 +212,12 @@ def document(dist, facts, commit, created, copyright, trees, source, untested=Fa
             relationships.append((file_id, "CONTAINS", program_id))
 
     for file, targets in (images or {}).items():
-        licenses = [elements[spdx_id("Program", target)]["licenseConcluded"] for target in targets]
-        license = " AND ".join(dict.fromkeys(licenses))
+        # Each license of its programs, once.
+        terms = []
+        for target in targets:
+            own = elements[spdx_id("Program", target)]["licenseConcluded"]
+            terms += [own] if "(" in own else own.split(" AND ")
+        license = " AND ".join(dict.fromkeys(terms))
         file_id = spdx_id("Package", file)
         add(shipped(file_id, file, "CONTAINER", license, license))
         relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", file_id))
