@@ -16,12 +16,13 @@
 #     of which configures, builds, tests, packs and publishes into dist/
 #     what its tests passed (packaging/CMakeLists.txt tells how); then the
 #     tests of the modules it uses and of the .buildinfo's writer and
-#     reader (release/tests), the software bill of
-#     materials of every other file (release/write-sbom) and its test
-#     (release/check-sbom), the .buildinfo (release/write-buildinfo), and
-#     the check that dist/ holds exactly the files of every workflow, each
-#     with its checksum file, the bill of materials and the .buildinfo
-#     (banner_release/inroot.py's check_dist);
+#     reader (release/tests), the OCI image of the Linux archives
+#     (release/write-oci) and its test (release/check-oci), the software
+#     bill of materials of every other file (release/write-sbom) and its
+#     test (release/check-sbom), the .buildinfo (release/write-buildinfo),
+#     and the check that dist/ holds exactly the files of every workflow,
+#     each with its checksum file, the image, the bill of materials and the
+#     .buildinfo (banner_release/inroot.py's check_dist);
 #  4. release/build-pinned checks the root's dist/ against its .buildinfo
 #     (banner_release/buildinfo.py) and its suites, and only then swaps it in
 #     whole for the old dist/.

@@ -5,6 +5,10 @@
 #
 # cmake -D TARGET_FILES=<file;...> -P target-facts.cmake
 #
+# With -D FACT=<variable>, the line "TARGET VALUE" instead, for the targets
+# that set it (the release layer's OCI image reads
+# target_debian_architecture so).
+#
 # A target file is a toolchain file: what it includes sets up its compiler
 # and stops when the target's tools are not installed, which they need not
 # be when its facts are read to install them.  So each file's own commands
@@ -38,7 +42,13 @@ function(target_facts file)
     message(FATAL_ERROR "${file}: target_debian_since is '${target_debian_since}', not a Debian release's number")
   endif()
   list(JOIN target_debian_packages " " packages)
-  set(line "${target} ${target_debian_since} ${packages}\n" PARENT_SCOPE)
+  if(NOT DEFINED FACT)
+    set(line "${target} ${target_debian_since} ${packages}\n" PARENT_SCOPE)
+  elseif(DEFINED ${FACT})
+    set(line "${target} ${${FACT}}\n" PARENT_SCOPE)
+  else()
+    set(line "" PARENT_SCOPE)
+  endif()
 endfunction()
 
 set(lines "")

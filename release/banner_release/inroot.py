@@ -153,7 +153,8 @@ def check_dist(top, workflows, commit, project=buildinfo.SOURCE):
                 wrong.append(path.name)
     record = f"{project}-{version}.buildinfo"
     if commit:
-        expected |= {f"{project}-{version}.spdx.json", f"{project}-{version}.spdx.json.sha256",
+        expected |= {f"{project}-{version}-oci.tar", f"{project}-{version}-oci.tar.sha256",
+                     f"{project}-{version}.spdx.json", f"{project}-{version}.spdx.json.sha256",
                      record, f"{record}.sha256"}
     held = set(os.listdir(folder)) if folder.is_dir() else set()
     if expected - held:
@@ -222,6 +223,11 @@ def release(top, untested):
             raise Failure(f"{workflow} would be packed even if a test could not run")
     if commit:
         version = cached_version(top / "build" / "source")
+        # The OCI image, of the Linux archives just made, and its test.
+        run([*python, "release/write-oci", "--dist", "dist", "--version", version, "--commit", commit, *workflows],
+            "release/write-oci failed", top)
+        if not untested:
+            run([*python, "release/check-oci", "build/check-oci", "--commit", commit], "release/check-oci failed", top)
         # The bill of materials describes every other file, and the
         # .buildinfo records it with them.  The records of an untested
         # build say so, and publish refuses it.

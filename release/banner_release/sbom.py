@@ -148,10 +148,11 @@ def copyright_of(license_file):
     return lines[0]
 
 
-def document(dist, facts, commit, created, copyright, trees, source, untested=False):
+def document(dist, facts, commit, created, copyright, trees, source, untested=False, images=None):
     """The bill of materials of the files in dist: the source archive if
-    source, and for each target (name: build tree) the files of its
-    packages/ folder, each in dist."""
+    source, for each target (name: build tree) the files of its packages/
+    folder, and each container image of images (file: the targets whose
+    programs it holds), each in dist."""
     name, version, own = facts["name"], facts["version"], facts["license"]
     elements = {}
     relationships = []
@@ -218,6 +219,19 @@ def document(dist, facts, commit, created, copyright, trees, source, untested=Fa
             add(shipped(file_id, file, purpose, license, license))
             relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", file_id))
             relationships.append((file_id, "CONTAINS", program_id))
+
+    for file, targets in (images or {}).items():
+        # Each license of its programs, once.
+        terms = []
+        for target in targets:
+            own = elements[spdx_id("Program", target)]["licenseConcluded"]
+            terms += [own] if "(" in own else own.split(" AND ")
+        license = " AND ".join(dict.fromkeys(terms))
+        file_id = spdx_id("Package", file)
+        add(shipped(file_id, file, "CONTAINER", license, license))
+        relationships.append(("SPDXRef-DOCUMENT", "DESCRIBES", file_id))
+        for target in targets:
+            relationships.append((file_id, "CONTAINS", spdx_id("Program", target)))
 
     made = {"spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
             "name": f"{name}-{version}", "documentNamespace": f"{NAMESPACES}/{name}-{version}-{commit}",

@@ -106,6 +106,25 @@ class Document(ScratchTest):
                              ("Organization: Other & Co", "Print another thing") if ours
                              else ("Organization: Debian", None), package["SPDXID"])
 
+    def test_an_image_contains_the_programs_of_its_targets(self):
+        image = "class-banner-9.8.7-oci.tar"
+        (self.dist / image).write_bytes(b"an image\n")
+        document = json.loads(sbom.layout(sbom.document(
+            self.dist, FACTS, COMMIT, CREATED, COPYRIGHT, {"linux-x86_64": self.tree}, True,
+            images={image: ["linux-x86_64"]})))
+        jsonschema.validate(document, json.loads(SCHEMA.read_text("utf-8")))
+        element = next(p for p in document["packages"] if p.get("packageFileName") == image)
+        program = next(p for p in document["packages"] if p["SPDXID"] == "SPDXRef-Program-linux-x86-64")
+        self.assertEqual((element["primaryPackagePurpose"], element["licenseConcluded"], element["checksums"][1]),
+                         ("CONTAINER", program["licenseConcluded"],
+                          {"algorithm": "SHA256", "checksumValue": hashlib.sha256(b"an image\n").hexdigest()}))
+        related = sorted((r["relationshipType"], r["relatedSpdxElement"]) for r in document["relationships"]
+                         if element["SPDXID"] in (r["spdxElementId"], r["relatedSpdxElement"]))
+        self.assertEqual(related, [("CONTAINS", program["SPDXID"]), ("DESCRIBES", element["SPDXID"])])
+        # The other files are as they were.
+        self.assertEqual([p for p in document["packages"] if p is not element],
+                         json.loads(self.text())["packages"])
+
     def test_a_missing_file_is_refused(self):
         (self.dist / "class-banner_9.8.7-1_amd64.deb").unlink()
         with self.assertRaisesRegex(Failure, r"holds no class-banner_9\.8\.7-1_amd64\.deb$"):
