@@ -73,10 +73,11 @@ class CheckDist(ScratchTest):
         self.refused("release-linux-x86_64 made nothing in")
 
     def with_records(self, commit=COMMIT, leave_out=None):
-        """dist/ with the bill of materials and the .buildinfo, which
-        records every other file (but leave_out)."""
-        self.dist["class-banner-1.0.0.spdx.json"] = b"{}"
-        self.dist["class-banner-1.0.0.spdx.json.sha256"] = checksum("class-banner-1.0.0.spdx.json", b"{}")
+        """dist/ with the OCI image, the bill of materials and the
+        .buildinfo, which records every other file (but leave_out)."""
+        for name, data in (("class-banner-1.0.0-oci.tar", b"image"), ("class-banner-1.0.0.spdx.json", b"{}")):
+            self.dist[name] = data
+            self.dist[f"{name}.sha256"] = checksum(name, data)
         write(self.top / "dist", self.dist)
         (self.scratch / "InRelease").write_text("Codename: trixie\nDate: Sat, 08 Nov 2025 09:42:28 UTC\n")
         if leave_out:
@@ -98,7 +99,8 @@ class CheckDist(ScratchTest):
         self.refused("the .buildinfo records other files than dist/ holds", COMMIT)
 
     def test_records_missing(self):
-        self.refused("dist/ lacks what the workflows promise: class-banner-1.0.0.buildinfo", COMMIT)
+        self.refused("dist/ lacks what the workflows promise: class-banner-1.0.0-oci.tar "
+                     "class-banner-1.0.0-oci.tar.sha256 class-banner-1.0.0.buildinfo", COMMIT)
 
 
 class Mirrors(ScratchTest):
