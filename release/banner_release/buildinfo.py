@@ -56,10 +56,14 @@ def read(path):
     tests = record.get("Tests")
     if tests is not None and tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"{path} says Tests: '{tests}', neither '{TESTS_PASSED}' nor '{TESTS_NOT_RUN}'")
-    for checksum in record["Checksums-Sha256"]:
-        if len(checksum) != 3 or not checksum["size"].isdigit():
+    # Each line as it stands: python3-debian's releases split a line of
+    # more words than three each their own way (Debian 12's drops the
+    # rest, Debian 13's takes it into the name).
+    for line in deb822.Deb822(text)["Checksums-Sha256"].splitlines():
+        words = line.split()
+        if words and (len(words) != 3 or not words[1].isdigit()):
             raise Failure(f"{path} has a Checksums-Sha256 line of another form than SHA256 SIZE NAME: "
-                          + " ".join(checksum.values()))
+                          + " ".join(words))
     written = record.dump()
     if written != text:
         raise Failure(_first_difference(path, text, written))

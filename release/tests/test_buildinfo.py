@@ -271,7 +271,6 @@ class Reader(Release):
         lines = text.splitlines(keepends=True)
         checksums = lines.index("Checksums-Sha256:\n")
         depends = lines.index("Installed-Build-Depends:\n")
-        archive = next(number for number, line in enumerate(lines, 1) if " 3000 " in line)
         for name, edited, words in [
                 ("a-field-twice", "".join(lines[:3] + lines[2:]), "line 4: Version a second time"),
                 ("a-field-again-at-the-end", text + "Version: 2\n", f"line {len(lines) + 1}: Version a second time"),
@@ -284,7 +283,7 @@ class Reader(Release):
                  f"line {checksums + 2}, is neither a field nor its continuation"),
                 ("a-size-of-no-number", text.replace(" 3000 ", " 3k "), "another form than SHA256 SIZE NAME"),
                 ("a-checksum-of-no-name", re.sub(r" 3000 .*", " 3000", text), "another form than SHA256 SIZE NAME"),
-                ("a-checksum-of-four-words", text.replace(" 3000 ", " 3000 3000 "), f"line {archive}, is neither"),
+                ("a-checksum-of-four-words", text.replace(" 3000 ", " 3000 3000 "), "another form than SHA256 SIZE NAME"),
                 ("tests-of-another-word", text.replace("Tests: passed\n", "Tests: yes\n"),
                  "says Tests: 'yes', neither 'passed' nor 'not run'"),
                 ("no-suites", re.sub(r"(?m)^Build-Suites:\n( .*\n)*", "", text), "has no Build-Suites"),
