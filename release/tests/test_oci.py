@@ -171,8 +171,12 @@ class Image(Fixture):
             self.image()
 
     def test_the_same_bytes_for_everyone(self):
+        # The checkout may be another user's (CI's read-only step), which
+        # git reads only when told that it is safe.
+        trusted = dict(os.environ, GIT_CONFIG_COUNT="1", GIT_CONFIG_KEY_0="safe.directory",
+                       GIT_CONFIG_VALUE_0=str(TOP))
         commit = subprocess.run(["git", "-C", TOP, "rev-parse", "HEAD"], capture_output=True, text=True,
-                                check=True).stdout.strip()
+                                env=trusted, check=True).stdout.strip()
         made = []
         for umask, environment in ((0o022, {"TZ": "UTC0", "LC_ALL": "C.UTF-8"}),
                                    (0o077, {"TZ": "Pacific/Chatham", "LC_ALL": "fr_FR.UTF-8", "LANGUAGE": "fr"})):
@@ -180,7 +184,7 @@ class Image(Fixture):
             try:
                 subprocess.run(["/usr/bin/python3", "-B", COMMAND, "--dist", self.dist, "--version", VERSION,
                                 "--commit", commit, *(f"release-{t}" for t in TARGETS), "release-windows-x86_64"],
-                               env=dict(os.environ, **environment), check=True)
+                               env=dict(trusted, **environment), check=True)
             finally:
                 os.umask(before)
             image = self.dist / oci.image_name(NAME, VERSION)
