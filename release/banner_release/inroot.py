@@ -190,7 +190,7 @@ def release(top, untested):
     if checkout.is_checkout(top):
         commit = checkout.commit(top)
     else:
-        say("not a git checkout: no source archive, no bill of materials, no .buildinfo")
+        say("not a git checkout: no source archive, no OCI image, no bill of materials, no .buildinfo")
         workflows = [workflow for workflow in workflows if workflow != jobs.SOURCE_WORKFLOW]
     if os.path.lexists(top / "dist"):
         raise Failure(f"{top / 'dist'} is there already: a release is made into a dist/ of its own")
