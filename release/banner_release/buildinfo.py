@@ -18,9 +18,14 @@ import stat
 from collections import namedtuple
 from pathlib import Path
 
-from debian import deb822
-
 from . import Failure, tool
+
+
+def _deb822():
+    """python3-debian's deb822, taken when a record is read or written:
+    install-packages, which reads none, runs where only python3 is yet."""
+    from debian import deb822
+    return deb822
 
 SOURCE = "class-banner"
 
@@ -49,7 +54,7 @@ def read(path):
         text = data.decode("utf-8")
     except UnicodeDecodeError as error:
         raise Failure(f"{path} is no .buildinfo: byte {error.start} is not UTF-8")
-    record = deb822.BuildInfo(text)
+    record = _deb822().BuildInfo(text)
     for field in REQUIRED:
         if field not in record:
             raise Failure(f"{path} has no {field}")
@@ -59,7 +64,7 @@ def read(path):
     # Each line as it stands: python3-debian's releases split a line of
     # more words than three each their own way (Debian 12's drops the
     # rest, Debian 13's takes it into the name).
-    for line in deb822.Deb822(text)["Checksums-Sha256"].splitlines():
+    for line in _deb822().Deb822(text)["Checksums-Sha256"].splitlines():
         words = line.split()
         if words and (len(words) != 3 or not words[1].isdigit()):
             raise Failure(f"{path} has a Checksums-Sha256 line of another form than SHA256 SIZE NAME: "
@@ -90,7 +95,7 @@ def _first_difference(path, text, written):
     for number, line in enumerate(lines, 1):
         if not line.strip():
             break
-        for field in deb822.Deb822(line) if not line[:1].isspace() else ():
+        for field in _deb822().Deb822(line) if not line[:1].isspace() else ():
             if field in seen:
                 return f"{path}, line {number}: {field} a second time"
             seen.add(field)
@@ -157,7 +162,7 @@ def write(dist, version, commit, tests, release_files):
             raise Failure(f"two Release files of the suite {first.suite}")
     dist = Path(dist)
     name = f"{SOURCE}-{version}.buildinfo"
-    record = deb822.Deb822()
+    record = _deb822().Deb822()
     record["Format"] = "1.0"
     record["Source"] = SOURCE
     record["Version"] = version
@@ -179,7 +184,7 @@ def _suite_of(path):
     file's Suite is the suite's class, stable or testing) and its Date."""
     try:
         with open(path, "rb") as file:
-            fields = deb822.Release(file)
+            fields = _deb822().Release(file)
     except OSError as error:
         raise Failure(f"cannot read {path.resolve()}: {error.strerror}")
     found = []

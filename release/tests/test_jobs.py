@@ -1,4 +1,6 @@
+import os
 import shutil
+import subprocess
 from pathlib import Path
 from unittest import mock
 
@@ -103,3 +105,16 @@ class Installed(ScratchTest):
             self.assertEqual(jobs.installed(["dpkg", "dpkg:s390x", "tzdata", "gone", "half", "musl-dev",
                                              "musl-dev:arm64", "dpkg:arm64"]),
                              ["dpkg", "dpkg:s390x", "tzdata", "musl-dev:arm64"])
+
+
+class BareSystem(ScratchTest):
+    def test_install_packages_runs_without_python3_debian(self):
+        # A minimal system has python3 and git alone when BUILDING's
+        # install-packages first runs: it may not need what it installs.
+        script = ("import runpy, sys; sys.modules['debian'] = None; "
+                  f"sys.argv = ['install-packages', '--jobs']; runpy.run_path({str(RELEASE / 'install-packages')!r}, "
+                  "run_name='__main__')")
+        done = subprocess.run(["/usr/bin/python3", "-B", "-c", script], cwd=RELEASE.parent,
+                              env=dict(os.environ, PYTHONPATH=str(RELEASE)), capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn("build", done.stdout.split())
