@@ -30,13 +30,14 @@
 # packages, and compares.  On a Debian host, as BUILDING shows a
 # developer, steps 2 and 3 run alone (.ci/fresh-debian).
 
-# The facts of banner_release/debian.py that the scripts take in shell:
-# the mirror, the pinned release and the root's cache (release/facts).
+# The facts that the scripts take in shell: the project's name, the
+# mirror, the pinned release and the root's cache (release/facts).
 lib_release_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" pinned-release debian-mirror root-cache) ||
+_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" name pinned-release debian-mirror root-cache) ||
     fail "release/facts failed, as said above"
 # shellcheck disable=SC2034 # for the scripts that source this file
 {
+    read -r project
     read -r pinned_release
     read -r debian_mirror
     read -r root_cache

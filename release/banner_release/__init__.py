@@ -5,12 +5,28 @@ Run it with Debian's own Python, /usr/bin/python3: it takes the standard
 library, python3-debian and python3-jsonschema, and nothing else.
 """
 
+import re
+from pathlib import Path
+
 
 class Failure(Exception):
     """What a command could not do, said in one line: the command prints
     it after its own name and exits with status 1."""
 
 
-# The project's name, as CMakeLists.txt's project() gives it: the first
-# word of every release file's name.
-NAME = "class-banner"
+def _project_name():
+    """The project's name as the top-level CMakeLists.txt's project()
+    gives it, where CMake takes it from too: the first word of every
+    release file's name, said nowhere else."""
+    path = Path(__file__).resolve().parent.parent.parent / "CMakeLists.txt"
+    try:
+        text = path.read_text("utf-8")
+    except OSError as error:
+        raise Failure(f"cannot read the project's name from {path}: {error.strerror}")
+    found = re.findall(r"^project\(\s*([A-Za-z0-9_.+-]+)", text, re.MULTILINE)
+    if len(found) != 1:
+        raise Failure(f"{path} has {len(found)} project() calls that begin a line, not one")
+    return found[0]
+
+
+NAME = _project_name()

@@ -18,7 +18,7 @@ import stat
 from collections import namedtuple
 from pathlib import Path
 
-from . import Failure, tool
+from . import NAME, Failure, tool
 
 
 def _deb822():
@@ -26,8 +26,6 @@ def _deb822():
     install-packages, which reads none, runs where only python3 is yet."""
     from debian import deb822
     return deb822
-
-SOURCE = "class-banner"
 
 # What the Tests field says: the release's tests passed, or a build was
 # packed untested, for comparing only.
@@ -148,7 +146,7 @@ def packages(record):
 
 
 def write(dist, version, commit, tests, release_files):
-    """Writes dist/SOURCE-VERSION.buildinfo and its checksum file: the
+    """Writes dist/NAME-VERSION.buildinfo and its checksum file: the
     record of every other file of dist, of the suites whose Release files
     (plain or clear-signed) are release_files, one each, and of every
     package installed here."""
@@ -161,10 +159,10 @@ def write(dist, version, commit, tests, release_files):
         if first.suite == second.suite:
             raise Failure(f"two Release files of the suite {first.suite}")
     dist = Path(dist)
-    name = f"{SOURCE}-{version}.buildinfo"
+    name = f"{NAME}-{version}.buildinfo"
     record = _deb822().Deb822()
     record["Format"] = "1.0"
-    record["Source"] = SOURCE
+    record["Source"] = NAME
     record["Version"] = version
     record["Git-Commit"] = commit
     record["Tests"] = tests
@@ -276,6 +274,9 @@ def package_line(name, arch, version, native):
     """A package as the package list names it: NAME[:ARCH]=VERSION, ARCH
     only where it is neither native, the machine's own, nor "all"; the
     form that apt-get install takes."""
+    for word in (name, arch, version):
+        if not word or any(character.isspace() for character in word):
+            raise Failure(f"not NAME ARCH VERSION: {name} {arch} {version}")
     return f"{name}{'' if arch in (native, 'all') else f':{arch}'}={version}"
 
 

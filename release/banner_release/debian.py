@@ -17,7 +17,7 @@ import shlex
 import subprocess
 from pathlib import Path
 
-from . import Failure, buildinfo
+from . import NAME, Failure, buildinfo
 # The archives, the snapshot moments and the installed packages are read
 # as the .buildinfo records them.
 from .buildinfo import archive_of
@@ -33,7 +33,7 @@ SNAPSHOT_ARCHIVES = "http://snapshot.debian.org/archive"
 # The Debian release the published releases are built on.
 PINNED_RELEASE = "trixie"
 # Where the pinned root's downloaded packages stay between runs, as root.
-ROOT_CACHE = Path("/var/cache/class-banner/debs")
+ROOT_CACHE = Path("/var/cache", NAME, "debs")
 # The environment of every command run as root in a root: nothing of the
 # caller's (env -i), no home of the caller's for dpkg or git to read, and
 # tool output in one locale.  LANGUAGE is left unset.
@@ -79,7 +79,7 @@ def pinned_cache():
         if not os.environ.get("HOME"):
             raise Failure("neither XDG_CACHE_HOME nor HOME is set: name the package cache with --cache")
         base = os.path.join(os.environ["HOME"], ".cache")
-    return Path(base, "class-banner", "debs")
+    return Path(base, NAME, "debs")
 
 
 def test_jobs():
@@ -88,15 +88,6 @@ def test_jobs():
     process may use, since many of them wait on an emulator, wine or dpkg
     rather than compute.  The bytes of a release do not depend on it."""
     return os.environ.get("CTEST_PARALLEL_LEVEL") or str(len(os.sched_getaffinity(0)) + 1)
-
-
-def package_entry(name, architecture, version, native):
-    """One line of a package list, of a package as dpkg names it."""
-    for word in (name, architecture, version):
-        if not word or any(character.isspace() for character in word):
-            raise Failure(f"not NAME ARCH VERSION: {name} {architecture} {version}")
-    qualified = name if architecture in (native, "all") else f"{name}:{architecture}"
-    return f"{qualified}={version}"
 
 
 def parse_packages(text, origin):

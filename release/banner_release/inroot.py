@@ -10,7 +10,7 @@ from pathlib import Path
 
 from debian import deb822
 
-from . import Failure, buildinfo, checkout, debian, dist, jobs, tool
+from . import NAME, Failure, buildinfo, checkout, debian, dist, jobs, tool
 
 SOURCES = Path("/etc/apt/sources.list")
 SOURCES_FOLDER = Path("/etc/apt/sources.list.d")
@@ -85,7 +85,7 @@ def use_sources(lines, sources=SOURCES, folder=SOURCES_FOLDER):
 def offered(records, native):
     """The package list entries of every version that apt's records (as
     apt-cache dumpavail prints them) offer."""
-    return {debian.package_entry(record["Package"], record["Architecture"], record["Version"], native)
+    return {buildinfo.package_line(record["Package"], record["Architecture"], record["Version"], native)
             for record in deb822.Deb822.iter_paragraphs(records, fields=["Package", "Architecture", "Version"])}
 
 
@@ -123,7 +123,7 @@ def cached_version(tree):
     return ""
 
 
-def check_dist(top, workflows, commit, project=buildinfo.SOURCE):
+def check_dist(top, workflows, commit, project=NAME):
     """dist/ holds exactly what each workflow published (the files that its
     tests passed, in packages/ of its build tree, release-NAME building in
     build/NAME), the source archive, and the bill of materials and the

@@ -13,9 +13,7 @@ import tempfile
 from contextlib import contextmanager
 from pathlib import Path
 
-from . import Failure, buildinfo, checkout, debian, dist, root, tool
-
-PROJECT = buildinfo.SOURCE
+from . import NAME, Failure, buildinfo, checkout, debian, dist, root, tool
 
 
 def warn(command, line):
@@ -91,7 +89,7 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
     try:
         # Refused now, as the swap at the end would refuse it, rather than
         # after the build, and before anything else is looked at.
-        dist.refuse_strangers(dist_folder, PROJECT)
+        dist.refuse_strangers(dist_folder, NAME)
     except Failure as refused:
         raise Failure(f"refused --dist {dist_folder}: {refused}; nothing was built, nothing changed")
     if packages is not None and not os.access(packages, os.R_OK):
@@ -99,8 +97,8 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
     mode = "root" if os.geteuid() == 0 else "unshare"
     if shutil.which("mmdebstrap") is None:
         raise Failure(f"needs mmdebstrap (Debian: apt-get install mmdebstrap{' uidmap' if mode == 'unshare' else ''})")
-    with scratch_folder("class-banner-pinned.") as scratch:
-        commit = copy_source(top, scratch / "class-banner")
+    with scratch_folder(f"{NAME}-pinned.") as scratch:
+        commit = copy_source(top, scratch / NAME)
         cache.mkdir(parents=True, exist_ok=True)
         new = scratch / "dist"
         new.mkdir()
@@ -113,7 +111,7 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
         # A whole release, or the old one: the new one is built beside the
         # folder and swapped in at once.
         try:
-            dist.replace(dist_folder, new, PROJECT, report=lambda line: None)
+            dist.replace(dist_folder, new, NAME, report=lambda line: None)
         except Failure as failure:
             raise Failure(f"{dist_folder} was left as it was: {failure}")
     print(f"build-pinned: the releases of {commit or top} are in {dist_folder}", flush=True)
@@ -134,7 +132,7 @@ def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
                       f"check that one out first (git checkout {commit})")
     suites = buildinfo.suites(record)
     rebuilt = top / "build" / "rebuilt-dist"
-    with scratch_folder("class-banner-rebuild.") as scratch:
+    with scratch_folder(f"{NAME}-rebuild.") as scratch:
         # The suites as the record names them, and as they were then.
         listed = scratch / "packages"
         listed.write_text("".join(f"{debian.SNAPSHOT_COMMENT}{debian.snapshot_line(suite.suite, suite.date)}\n"

@@ -18,11 +18,10 @@ import tarfile
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from . import Failure, apt, authenticode, dnf, folder, pacman, records, scoop, tool, winget
+from . import NAME, Failure, apt, authenticode, dnf, folder, pacman, records, scoop, tool, winget
 from . import dist as dist_folder
 from .openpgp import Keyring
 
-NAME = "class-banner"
 _VERSION = re.compile(re.escape(NAME) + r"[-_]([0-9]+(?:\.[0-9]+)*)(?=[-_.])")
 
 

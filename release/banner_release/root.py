@@ -6,9 +6,11 @@ release/in-root release; its dist/ copied out.  mmdebstrap removes it."""
 import os
 import subprocess
 
-from . import Failure, debian
+from . import NAME, Failure, debian
 
-IN_ROOT = "/usr/bin/python3 -B /build/class-banner/release/in-root"
+# Where the source is built in the root.
+BUILD = f"/build/{NAME}"
+IN_ROOT = f"/usr/bin/python3 -B {BUILD}/release/in-root"
 
 
 def quote(word):
@@ -19,7 +21,7 @@ def quote(word):
 
 def hooks(scratch, *, cache, packages, untested):
     """mmdebstrap's options that fill the root and run the release in it:
-    scratch holds the source (class-banner), the package list (packages,
+    scratch holds the source (NAME), the package list (packages,
     or None) and receives the release (dist).
 
     The cache's packages are offered to apt, which takes those it would
@@ -36,14 +38,14 @@ def hooks(scratch, *, cache, packages, untested):
         "--skip=essential/unlink,download/empty",
         '--setup-hook=mkdir -p "$1"/var/cache/apt/archives',
         f"--setup-hook=sync-in {quote(str(cache))} /var/cache/apt/archives/",
-        '--customize-hook=mkdir -p "$1"/build/class-banner',
-        f"--customize-hook=sync-in {quote(str(scratch / 'class-banner'))} /build/class-banner",
+        f'--customize-hook=mkdir -p "$1"{BUILD}',
+        f"--customize-hook=sync-in {quote(str(scratch / NAME))} {BUILD}",
         *([f"--customize-hook=upload {quote(str(packages))} /build/packages"] if packages is not None else []),
         '--customize-hook=chown -R 0:0 "$1"/build',
         f"--customize-hook={install}",
         f"--customize-hook=sync-out /var/cache/apt/archives {quote(str(cache))}",
         f"--customize-hook={in_root} release" + (" --untested" if untested else ""),
-        f"--customize-hook=sync-out /build/class-banner/dist {quote(str(scratch / 'dist'))}",
+        f"--customize-hook=sync-out {BUILD}/dist {quote(str(scratch / 'dist'))}",
     ]
 
 

@@ -4,7 +4,7 @@ import unittest
 from pathlib import Path
 from unittest import mock
 
-from banner_release import Failure, debian
+from banner_release import Failure, buildinfo, debian
 
 from .scratch import ScratchTest
 
@@ -63,7 +63,7 @@ class PackageList(ScratchTest):
 
     def test_written(self):
         def written(words, native):
-            return "".join(sorted(debian.package_entry(*word, native) + "\n" for word in words))
+            return "".join(sorted(buildinfo.package_line(*word, native) + "\n" for word in words))
         self.assertEqual(written(self.WORDS, "amd64"), self.LIST)
         # On another machine, its own packages are the foreign ones.
         self.assertEqual(written(self.WORDS[:2], "s390x"), "musl-dev=1.2.5-3\nzlib1g:amd64=1:1.3.dfsg-3+b1\n")
@@ -88,9 +88,9 @@ class PackageList(ScratchTest):
 
     def test_a_word_missing(self):
         with self.assertRaises(Failure):
-            debian.package_entry("zlib1g", "amd64", "", "amd64")
+            buildinfo.package_line("zlib1g", "amd64", "", "amd64")
         with self.assertRaises(Failure):
-            debian.package_entry("zlib1g", "amd64", "1.0 2.0", "amd64")
+            buildinfo.package_line("zlib1g", "amd64", "1.0 2.0", "amd64")
 
     def test_installed_here(self):
         # dpkg's own list, through the writer and back through the reader.
