@@ -26,9 +26,11 @@ COMMIT = "0123456789abcdef0123456789abcdef01234567"
 # Two targets' archives, as the release workflows pack them.
 TARGETS = {"linux-x86_64": "amd64", "linux-aarch64": "arm64"}
 DOCS = f"share/doc/{NAME}"
-# What the registry test runs, by Debian package.
-TOOLS = {"skopeo": "skopeo", "docker-registry": "docker-registry"}
-MISSING = sorted(f"{tool} ({package})" for tool, package in TOOLS.items() if shutil.which(tool) is None)
+# The registry test's registry: Debian's docker-registry, installed or
+# unpacked where CLASS_BANNER_REGISTRY names its program (CI unpacks the
+# package: installed, it starts a registry service on every interface).
+REGISTRY = os.environ.get("CLASS_BANNER_REGISTRY") or shutil.which("docker-registry")
+MISSING = ([] if shutil.which("skopeo") else ["skopeo (skopeo)"]) + ([] if REGISTRY else ["docker-registry (docker-registry)"])
 if MISSING and os.environ.get("CLASS_BANNER_PUBLISH_TESTS") == "required":
     raise RuntimeError(f"the registry test needs {', '.join(MISSING)}")
 
@@ -219,7 +221,7 @@ class Registry(Fixture):
                           f"http:\n  addr: 127.0.0.1:{port}\n", "utf-8")
         log = open(self.scratch / "registry.log", "wb")
         self.addCleanup(log.close)
-        server = subprocess.Popen(["docker-registry", "serve", config], stdout=log, stderr=subprocess.STDOUT)
+        server = subprocess.Popen([REGISTRY, "serve", config], stdout=log, stderr=subprocess.STDOUT)
         self.addCleanup(server.wait)
         self.addCleanup(server.terminate)
         for _ in range(200):
