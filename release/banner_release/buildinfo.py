@@ -19,6 +19,7 @@ from collections import namedtuple
 from pathlib import Path
 
 from . import NAME, Failure, tool
+from . import dist as dist_folder
 
 
 def _deb822():
@@ -172,9 +173,7 @@ def write(dist, version, commit, tests, release_files):
     record["Build-Suites"] = "".join(f"\n {' '.join(suite)}" for suite in taken)
     record["Build-Architecture"] = architecture()
     record["Installed-Build-Depends"] = ",".join(f"\n {_relation(line)}" for line in installed())
-    data = record.dump().encode("utf-8")
-    _replace({dist / name: data,
-              dist / f"{name}.sha256": f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode("utf-8")})
+    dist_folder.write_file(dist, name, record.dump().encode("utf-8"))
 
 
 def _suite_of(path):
@@ -221,29 +220,6 @@ def _relation(line):
     Installed-Build-Depends, NAME[:ARCH] (= VERSION)."""
     name, version = line.split("=", 1)
     return f"{name} (= {version})"
-
-
-def _replace(files):
-    """Each path of files holds its data, each in one step, once all are
-    written beside them; a file by the name one is written under first is
-    someone else's, and stops them all, with nothing changed."""
-    made = []
-    try:
-        for path, data in files.items():
-            new = path.with_name(f"{path.name}.new")
-            try:
-                file = open(new, "xb")
-            except FileExistsError:
-                raise Failure(f"{new} is there already: it is not this command's to replace")
-            made.append(new)
-            with file:
-                file.write(data)
-    except BaseException:
-        for new in made:
-            new.unlink()
-        raise
-    for path, new in zip(files, made):
-        new.replace(path)
 
 
 def architecture():

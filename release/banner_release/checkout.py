@@ -24,3 +24,14 @@ def commit(top):
         raise Failure(f"{top} is a git checkout that git does not read: {said} "
                       f"(run this as its owner, or see git config safe.directory)")
     return ran.stdout.decode().strip()
+
+
+def commit_time(top, commit):
+    """The time of commit, in top's repository, in seconds since 1970 UTC:
+    the date of every file that a release makes from it."""
+    ran = subprocess.run(["git", "-C", str(top), "log", "-1", "--format=%ct", commit, "--"],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if ran.returncode != 0 or not ran.stdout.strip().isdigit():
+        said = " ".join(ran.stderr.decode("utf-8", "replace").split())
+        raise Failure(f"git does not know the commit {commit}{f': {said}' if said else ''}")
+    return int(ran.stdout)

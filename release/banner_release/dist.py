@@ -107,3 +107,30 @@ def replace(dist, source, project, *, version=None, report=print):
                 report(f"{dist / name} and its checksum file")
 
     return replace_folder(dist, fill, ours=release_file(project), check=checked_files)
+
+
+def write_file(dist, name, data):
+    """Writes the release file name, its bytes data, and its checksum file
+    into dist, each in one step once both are written beside them; a file
+    by the name one is written under first is someone else's, and stops
+    both, with nothing changed."""
+    dist = Path(dist)
+    files = {dist / name: data,
+             dist / f"{name}{CHECKSUM}": f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode("utf-8")}
+    made = []
+    try:
+        for path, content in files.items():
+            new = path.with_name(f"{path.name}.new")
+            try:
+                file = open(new, "xb")
+            except FileExistsError:
+                raise Failure(f"{new} is there already: it is not this command's to replace")
+            made.append(new)
+            with file:
+                file.write(content)
+    except BaseException:
+        for new in made:
+            new.unlink()
+        raise
+    for path, new in zip(files, made):
+        new.replace(path)
