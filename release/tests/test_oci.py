@@ -13,7 +13,7 @@ import urllib.error
 import urllib.request
 from pathlib import Path
 
-from banner_release import NAME, Failure, oci
+from banner_release import NAME, Failure, checkout, oci
 
 from .scratch import ScratchTest
 
@@ -172,6 +172,7 @@ class Image(Fixture):
         with self.assertRaisesRegex(Failure, "cannot read"):
             self.image()
 
+    @unittest.skipUnless(checkout.is_checkout(TOP), "the image is dated by a commit, which only a git checkout has")
     def test_the_same_bytes_for_everyone(self):
         # The checkout may be another user's (CI's read-only step), which
         # git reads only when told that it is safe.
