@@ -13,12 +13,11 @@ import datetime
 import email.utils
 import hashlib
 import os
-import re
 import stat
 from collections import namedtuple
 from pathlib import Path
 
-from . import NAME, Failure, tool
+from . import NAME, Failure, checkout, tool
 from . import dist as dist_folder
 
 
@@ -153,8 +152,7 @@ def write(dist, version, commit, tests, release_files):
     package installed here."""
     if tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"--tests is '{TESTS_PASSED}' or '{TESTS_NOT_RUN}', not '{tests}'")
-    if not re.fullmatch(r"[0-9a-f]{40}([0-9a-f]{24})?", commit):
-        raise Failure(f"{commit} is not a full commit id")
+    checkout.full_id(commit)
     taken = sorted((_suite_of(Path(file)) for file in release_files), key=lambda s: s.suite.encode())
     for first, second in zip(taken, taken[1:]):
         if first.suite == second.suite:

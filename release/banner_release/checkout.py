@@ -2,6 +2,7 @@
 commit the records name, or an unpacked source archive, which has no
 commit and may lie inside another checkout."""
 
+import re
 import subprocess
 from pathlib import Path
 
@@ -24,6 +25,14 @@ def commit(top):
         raise Failure(f"{top} is a git checkout that git does not read: {said} "
                       f"(run this as its owner, or see git config safe.directory)")
     return ran.stdout.decode().strip()
+
+
+def full_id(commit):
+    """commit, if it is a full commit id (SHA-1 or SHA-256), as the
+    records name the commit; a short or symbolic one is refused."""
+    if not re.fullmatch(r"[0-9a-f]{40}([0-9a-f]{24})?", commit):
+        raise Failure(f"{commit} is not a full commit id")
+    return commit
 
 
 def commit_time(top, commit):

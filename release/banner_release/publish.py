@@ -18,7 +18,7 @@ import tarfile
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from . import NAME, Failure, apt, authenticode, dnf, folder, pacman, records, scoop, tool, winget
+from . import NAME, Failure, apt, authenticode, checkout, dnf, folder, pacman, records, scoop, tool, winget
 from . import dist as dist_folder
 from .openpgp import Keyring
 
@@ -71,15 +71,16 @@ def private(path):
         raise Failure(f"{path} may be read by others (mode {mode:o}): chmod 600 it, and check who has had it")
 
 
-def release_epoch(dist, files, buildinfo, checkout):
+def release_epoch(dist, files, buildinfo, top):
     """When the release was made: SOURCE_DATE_EPOCH, else the time of the
-    commit that its .buildinfo names, else the newest file in its
-    archives."""
+    commit that its .buildinfo names, in top's repository, else the newest
+    file in its archives."""
     epoch = os.environ.get("SOURCE_DATE_EPOCH")
     if not epoch and buildinfo is not None and buildinfo.get("Git-Commit"):
-        result = subprocess.run(["git", "-C", checkout, "log", "-1", "--format=%ct", buildinfo["Git-Commit"]],
-                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        epoch = result.stdout.decode().strip() if result.returncode == 0 else None
+        try:
+            epoch = str(checkout.commit_time(top, buildinfo["Git-Commit"]))
+        except Failure:
+            epoch = None
     if not epoch:
         times = []
         for file in files:
