@@ -6,6 +6,7 @@ library, python3-debian and python3-jsonschema, and nothing else.
 """
 
 import re
+import sys
 from pathlib import Path
 
 
@@ -17,15 +18,17 @@ class Failure(Exception):
 def _project_name():
     """The project's name as the top-level CMakeLists.txt's project()
     gives it, where CMake takes it from too: the first word of every
-    release file's name, said nowhere else."""
+    release file's name, said nowhere else.  It is read as the package
+    is imported, before any command runs, so a tree without it stops
+    every command with one line and status 1."""
     path = Path(__file__).resolve().parent.parent.parent / "CMakeLists.txt"
     try:
         text = path.read_text("utf-8")
     except OSError as error:
-        raise Failure(f"cannot read the project's name from {path}: {error.strerror}")
+        sys.exit(f"release: cannot read the project's name from {path}: {error.strerror}")
     found = re.findall(r"^project\(\s*([A-Za-z0-9_.+-]+)", text, re.MULTILINE)
     if len(found) != 1:
-        raise Failure(f"{path} has {len(found)} project() calls that begin a line, not one")
+        sys.exit(f"release: {path} has {len(found)} project() calls that begin a line, not one")
     return found[0]
 
 

@@ -118,3 +118,31 @@ class BareSystem(ScratchTest):
                               env=dict(os.environ, PYTHONPATH=str(RELEASE)), capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn("build", done.stdout.split())
+
+
+class ProjectName(ScratchTest):
+    """The project's name, read from the top-level CMakeLists.txt as the
+    package is imported: every command's first fact, so a tree that does
+    not give it once stops the command with one line."""
+
+    def test_name(self):
+        for name, cmake, status, said in [
+                ("one", "cmake_minimum_required(VERSION 3.25)\nproject(\n  other-name VERSION 2.0)\n", 0,
+                 "other-name\n"),
+                ("none", None, 1, "cannot read the project's name from "),
+                ("commented", "# project(x)\n", 1, "has 0 project() calls that begin a line, not one"),
+                ("two", "project(a)\nproject(b)\n", 1, "has 2 project() calls that begin a line, not one")]:
+            with self.subTest(name):
+                top = self.scratch / name
+                shutil.copytree(RELEASE, top / "release", ignore=shutil.ignore_patterns("tests", "__pycache__"))
+                if cmake is not None:
+                    (top / "CMakeLists.txt").write_text(cmake)
+                ran = subprocess.run([top / "release" / "facts", "name"], stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, encoding="utf-8")
+                self.assertEqual(ran.returncode, status, ran.stderr)
+                if status == 0:
+                    self.assertEqual((ran.stdout, ran.stderr), (said, ""))
+                else:
+                    self.assertEqual(ran.stdout, "")
+                    self.assertTrue(ran.stderr.startswith("release: ") and said in ran.stderr, ran.stderr)
+                    self.assertEqual(ran.stderr.count("\n"), 1, ran.stderr)
