@@ -150,9 +150,10 @@ def clash(site, file, signed):
             f"and give a changed release a new version")
 
 
-def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, timestamp=None, checkout):
-    """Adds the release in dist to site, and returns how many release
-    files the site then lists in SHA256SUMS."""
+def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, timestamp=None, top):
+    """Adds the release in dist to site, dated by its commit in top's
+    repository (release_epoch), and returns how many release files the
+    site then lists in SHA256SUMS."""
     url = url.rstrip("/")
     for program, package in (("gpg", "gpg"), ("gpgv", "gpgv"), ("apt-ftparchive", "apt-utils"),
                              ("dpkg-deb", "dpkg"), ("createrepo_c", "createrepo-c"), ("rpmsign", "rpm"),
@@ -174,7 +175,7 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
     if lacking and not allow_partial:
         raise Failure(f"{dist} lacks what the site's release {previous} had: {', '.join(lacking)}; "
                       f"publish a whole release, or this one as it is with --allow-partial")
-    epoch = release_epoch(dist, files, buildinfo, checkout)
+    epoch = release_epoch(dist, files, buildinfo, top)
 
     with tempfile.TemporaryDirectory(prefix=f"{NAME}-publish-") as work, Keyring(key, work) as keyring:
         work = Path(work)
