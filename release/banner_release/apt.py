@@ -28,9 +28,6 @@ def release_date(suite):
 def write(site, name, url, epoch, keyring):
     """Writes the indexes of site's pool and the signed Release files,
     dated epoch."""
-    tool.need("apt-ftparchive", "apt-utils")
-    tool.need("dpkg-deb", "dpkg")
-    tool.need("xz", "xz-utils")
     suite = site / SUITE
     debs = site / pool(name)
     # The suite offers the architectures of the packages in its pool, as
