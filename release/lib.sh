@@ -31,21 +31,19 @@
 # developer, steps 2 and 3 run alone (.ci/fresh-debian).
 
 # The facts that the scripts take in shell: the project's name, the
-# mirror, the pinned release and the root's cache (release/facts).
+# mirror, the pinned release, the root's cache and the environment of
+# every command run as root in a root (release/facts).
 lib_release_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" name pinned-release debian-mirror root-cache) ||
-    fail "release/facts failed, as said above"
+_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" \
+    name pinned-release debian-mirror root-cache root-environment) || fail "release/facts failed, as said above"
 # shellcheck disable=SC2034 # for the scripts that source this file
 {
     read -r project
     read -r pinned_release
     read -r debian_mirror
     read -r root_cache
+    mapfile -t root_environment
 } <<<"$_facts"
-# The environment of every command run as root in a root.
-_facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" root-environment) || fail "release/facts failed, as said above"
-# shellcheck disable=SC2034 # for the scripts that source this file
-mapfile -t root_environment <<<"$_facts"
 unset _facts
 
 # test_jobs: how many tests ctest runs side by side (CTEST_PARALLEL_LEVEL)

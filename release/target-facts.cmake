@@ -1,5 +1,5 @@
-# The facts of each target file, read by CMake itself, for the shell
-# scripts (release/lib.sh's target_facts): one line a target,
+# The facts of each target file, read by CMake itself, for
+# banner_release/jobs.py's target_facts: one line a target,
 # "TARGET SINCE PACKAGE...", SINCE being target_debian_since (0 when the
 # target names none) and the PACKAGEs target_debian_packages.
 #

@@ -5,6 +5,8 @@ import email.utils
 import hashlib
 from pathlib import Path
 
+from debian import deb822
+
 from . import tool
 
 SUITE = Path("dists", "stable")
@@ -19,18 +21,13 @@ def release_date(suite):
     release = suite / "Release"
     if not release.is_file():
         return None
-    for line in release.read_text("utf-8").splitlines():
-        if line.startswith("Date: "):
-            return int(email.utils.parsedate_to_datetime(line[len("Date: "):]).timestamp())
-    return None
+    date = deb822.Release(release.read_text("utf-8")).get("Date")
+    return int(email.utils.parsedate_to_datetime(date).timestamp()) if date else None
 
 
 def write(site, name, url, epoch, keyring):
     """Writes the indexes of site's pool and the signed Release files,
     dated epoch."""
-    tool.need("apt-ftparchive", "apt-utils")
-    tool.need("dpkg-deb", "dpkg")
-    tool.need("xz", "xz-utils")
     suite = site / SUITE
     debs = site / pool(name)
     # The suite offers the architectures of the packages in its pool, as

@@ -14,7 +14,7 @@ from . import Failure, tool
 
 
 class Signer:
-    def __init__(self, p12, name, url, epoch, timestamp=None):
+    def __init__(self, p12, name, url, epoch, timestamp):
         for program, package in (("osslsigncode", "osslsigncode"), ("openssl", "openssl"), ("zip", "zip"),
                                  ("unzip", "unzip"), ("strip-nondeterminism", "strip-nondeterminism")):
             tool.need(program, package)
@@ -29,12 +29,6 @@ class Signer:
         self.epoch = epoch
         self.signed_at = max(epoch, int(start.replace(tzinfo=datetime.timezone.utc).timestamp()))
 
-    def sign(self, unsigned, signed):
-        tool.run(["osslsigncode", "sign", "-pkcs12", self.p12, "-pass", "", "-h", "sha256", "-n", self.name,
-                  "-i", self.url, "-time", str(self.signed_at)]
-                 + (["-ts", self.timestamp] if self.timestamp else []) + ["-in", unsigned, "-out", signed],
-                 f"osslsigncode could not sign {unsigned}{' with a timestamp from ' + self.timestamp if self.timestamp else ''}")
-
     def same_unsigned(self, first, second):
         """Whether two signed files are the same but for their signatures."""
         with tempfile.TemporaryDirectory(prefix="unsigned-", dir=os.path.dirname(first)) as work:
@@ -47,11 +41,14 @@ class Signer:
                 stripped.append(out)
             return filecmp.cmp(*stripped, shallow=False)
 
-    def sign_file(self, unsigned, signed, published=None):
+    def sign_file(self, unsigned, signed, published):
         """Signs unsigned into signed.  A timestamp is never the same twice:
         with one, the file published already (published), signed for the
         same bytes, is taken as it is."""
-        self.sign(unsigned, signed)
+        tool.run(["osslsigncode", "sign", "-pkcs12", self.p12, "-pass", "", "-h", "sha256", "-n", self.name,
+                  "-i", self.url, "-time", str(self.signed_at)]
+                 + (["-ts", self.timestamp] if self.timestamp else []) + ["-in", unsigned, "-out", signed],
+                 f"osslsigncode could not sign {unsigned}{' with a timestamp from ' + self.timestamp if self.timestamp else ''}")
         if self.timestamp and published is not None and self.same_unsigned(signed, published):
             shutil.copyfile(published, signed)
 
@@ -59,7 +56,7 @@ class Signer:
         tool.run(["unzip", "-q", archive, member, "-d", folder], f"unzip cannot unpack {archive}")
         return os.path.join(folder, member)
 
-    def sign_zip(self, archive, published=None):
+    def sign_zip(self, archive, published):
         """Signs the program inside archive, in place; the archive keeps
         the release's times.  published: the archive as the site gives it
         already, if it does (see sign_file)."""

@@ -24,11 +24,8 @@ def run(name, main):
     os.environ.pop("LANGUAGE", None)
     try:
         main()
-    except Failure as failure:
+    except (Failure, OSError) as failure:
         print(f"{name}: {failure}", file=sys.stderr)
-        sys.exit(1)
-    except OSError as error:
-        print(f"{name}: {error}", file=sys.stderr)
         sys.exit(1)
     except KeyboardInterrupt as stopped:
         print(f"{name}: stopped by {str(stopped) or 'SIGINT'}", file=sys.stderr)

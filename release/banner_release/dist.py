@@ -32,6 +32,12 @@ def release_file(project):
     return ours
 
 
+def checksum_line(name, data):
+    """The checksum file of the file name, of bytes data: sha256sum's
+    line, which cpack writes too."""
+    return f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode()
+
+
 def refuse_strangers(dist, project):
     """Fails, naming the first, when dist holds anything that no release
     of project makes; a dist that is not there yet holds nothing."""
@@ -49,9 +55,9 @@ def refuse_strangers(dist, project):
 
 
 def checked_files(source):
-    """The files of source, a folder of files each with its checksum file
-    (sha256sum's line, which cpack writes too), sorted; fails when one
-    lacks it, is not what it says, or a checksum file has no file."""
+    """The files of source, a folder of files each with its checksum file,
+    sorted; fails when one lacks it, is not what it says, or a checksum
+    file has no file."""
     source = Path(source)
     if not source.is_dir():
         raise Failure(f"{source} is no folder")
@@ -69,8 +75,7 @@ def checked_files(source):
         checksum = source / (name + CHECKSUM)
         if not checksum.is_file():
             raise Failure(f"{name} has no checksum file")
-        digest = hashlib.sha256((source / name).read_bytes()).hexdigest()
-        if checksum.read_bytes() != f"{digest}  {name}\n".encode():
+        if checksum.read_bytes() != checksum_line(name, (source / name).read_bytes()):
             raise Failure(f"{name} is not what its checksum file says it is")
     return names
 
@@ -115,8 +120,7 @@ def write_file(dist, name, data):
     by the name one is written under first is someone else's, and stops
     both, with nothing changed."""
     dist = Path(dist)
-    files = {dist / name: data,
-             dist / f"{name}{CHECKSUM}": f"{hashlib.sha256(data).hexdigest()}  {name}\n".encode("utf-8")}
+    files = {dist / name: data, dist / f"{name}{CHECKSUM}": checksum_line(name, data)}
     made = []
     try:
         for path, content in files.items():

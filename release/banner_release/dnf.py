@@ -1,7 +1,6 @@
 """The dnf repository of the site: every release's .rpm signed, in rpm/,
 with its signed index, and the .repo file that names the site."""
 
-import os
 from pathlib import Path
 
 from . import tool
@@ -14,14 +13,13 @@ def sign(rpm, keyring):
     # rpm takes its arguments for patterns: the file's own name is none.
     # Debian's rpm opens a database in the home folder unless told where:
     # the keyring's folder, which goes when publish ends.
-    tool.run(["rpmsign", "--define", f"_dbpath {keyring.home}/rpmdb", "--define", f"_gpg_path {keyring.home}", "--define", f"_gpg_name {keyring.fingerprint}",
-              "--define", f"__gpg {tool.need('gpg', 'gpg')}",
+    tool.run(["rpmsign", "--define", f"_dbpath {keyring.home}/rpmdb", "--define", f"_gpg_path {keyring.home}",
+              "--define", f"_gpg_name {keyring.fingerprint}", "--define", f"__gpg {tool.need('gpg', 'gpg')}",
               "--define", f"_gpg_sign_cmd_extra_args --batch --faked-system-time {keyring.signed_at}!",
               "--addsign", f"./{rpm.name}"], f"rpmsign could not sign {rpm.name}", cwd=rpm.parent)
 
 
 def write(site, name, url, epoch, keyring):
-    tool.need("createrepo_c", "createrepo-c")
     folder = site / FOLDER
     folder.mkdir(exist_ok=True)
     tool.run(["createrepo_c", "--quiet", "--simple-md-filenames", "--no-database", "--general-compress-type",
@@ -36,4 +34,4 @@ def write(site, name, url, epoch, keyring):
 
 def signed(site):
     repomd = site / FOLDER / "repodata" / "repomd.xml"
-    return [(Path(os.fspath(repomd) + ".asc"), repomd)]
+    return [(repomd.with_name(f"{repomd.name}.asc"), repomd)]

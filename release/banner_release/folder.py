@@ -7,13 +7,10 @@ one step, by exchanging the two folders (renameat2 RENAME_EXCHANGE), so
 that a reader sees the old content or the new one and never a mixture;
 and only then removes the old content, file by file.  A failure or an
 interruption before the exchange leaves the target as it was, and
-removes only the aside folder that it made.
-
-It never loses a file that the command did not make.  A file of the old
-folder is removed only if it is the command's own (the caller's `ours`
-says so) or the new folder holds the same bytes under the same name.
-Every other entry is refused before anything changes, or, when asked,
-carried over into the new folder.
+removes only the aside folder that it made.  It never loses a file that
+the command did not make: a file of the old folder is removed only if it
+is the command's own or the new folder holds the same bytes under the
+same name, and every other entry is refused or carried over.
 """
 
 import ctypes
@@ -77,6 +74,14 @@ def copy_entry(source, destination):
         shutil.copy2(source, destination, follow_symlinks=False)
 
 
+def _fsync(path, flags=os.O_RDONLY):
+    fd = os.open(path, flags)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
 def _sync(folder):
     """Writes what folder holds to the disk before it is made visible, so
     that a crash after the exchange cannot leave empty files in place."""
@@ -84,16 +89,8 @@ def _sync(folder):
         for name in files:
             path = os.path.join(parent, name)
             if not os.path.islink(path):
-                fd = os.open(path, os.O_RDONLY)
-                try:
-                    os.fsync(fd)
-                finally:
-                    os.close(fd)
-        fd = os.open(parent, os.O_RDONLY | os.O_DIRECTORY)
-        try:
-            os.fsync(fd)
-        finally:
-            os.close(fd)
+                _fsync(path)
+        _fsync(parent, os.O_RDONLY | os.O_DIRECTORY)
 
 
 def _exchange(first, second):

@@ -33,13 +33,12 @@ class Keyring:
         try:
             tool.run(self.gpg + ["--import", "--", key_file], f"gpg cannot read the key {key_file}")
             listing = tool.run(self.gpg + ["--with-colons", "--list-secret-keys"], "gpg cannot list the key")
+            found = fingerprints(listing, "sec")
+            if len(found) != 1:
+                raise Failure(f"{key_file} must hold one secret key, not {len(found)}")
         except BaseException:
             self.close()
             raise
-        found = fingerprints(listing, "sec")
-        if len(found) != 1:
-            self.close()
-            raise Failure(f"{key_file} must hold one secret key, not {len(found)}")
         self.fingerprint = found[0]
         # The newest of the key's parts: no signature is dated before it.
         self.created = max(int(line.split(":")[5] or 0) for line in listing.decode().splitlines()

@@ -9,7 +9,6 @@ it was.  Every date is the release's, so the same releases published
 again give the same bytes; a published file never changes."""
 
 import filecmp
-import hashlib
 import os
 import re
 import shutil
@@ -45,8 +44,6 @@ def _number(version):
 def read_release(dist):
     """The files of the release in dist, sorted, without their checksum
     files, which they must match (dist.checked_files), and its version."""
-    if not dist.is_dir():
-        raise Failure(f"no folder {dist}")
     files = [name for name in dist_folder.checked_files(dist) if not name.endswith(dist_folder.CHECKSUM)]
     for file in files:
         if version_of(file) is None:
@@ -55,11 +52,6 @@ def read_release(dist):
     if len(versions) > 1:
         raise Failure(f"{dist} holds the files of {len(versions)} versions, {', '.join(versions)}: one release at a time")
     return files, versions[0]
-
-
-def _sha256(path):
-    with open(path, "rb") as file:
-        return hashlib.file_digest(file, "sha256").hexdigest()
 
 
 def private(path):
@@ -99,22 +91,16 @@ def release_epoch(dist, files, buildinfo, top):
     return int(epoch)
 
 
-def site_releases(site):
-    """The kinds of release files that site holds, by version."""
-    found = {}
-    if site is not None and site.is_dir():
-        for path in site.iterdir():
-            version = version_of(path.name)
-            if version is not None and not path.name.endswith(".sha256") and path.is_file():
-                found.setdefault(version, set()).add(kind_of(path.name))
-    return found
-
-
 def missing(site, files, version):
     """What the site's newest other release had and this one lacks: the
     files it would have by that release's kinds, and that release's
     version."""
-    others = {other: kinds for other, kinds in site_releases(site).items() if other != version}
+    others = {}
+    if site is not None and site.is_dir():
+        for path in site.iterdir():
+            other = version_of(path.name)
+            if other not in (None, version) and not path.name.endswith(".sha256") and path.is_file():
+                others.setdefault(other, set()).add(kind_of(path.name))
     if not others:
         return [], None
     previous = max(others, key=_number)
@@ -240,18 +226,15 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
                         folder.copy_entry(entry, new / entry.name)
             for file in files:
                 shutil.copy2(ready / file, new / file)
-                sum_file = new / f"{file}.sha256"
-                sum_file.write_text(f"{_sha256(new / file)}  {file}\n", "utf-8")
+                sum_file = new / f"{file}{dist_folder.CHECKSUM}"
+                sum_file.write_bytes(dist_folder.checksum_line(file, (new / file).read_bytes()))
                 os.utime(sum_file, (epoch, epoch))
                 if file.endswith(".deb"):
-                    (new / apt.pool(NAME)).mkdir(parents=True, exist_ok=True)
-                    shutil.copy2(ready / file, new / apt.pool(NAME) / file)
+                    folder.copy_entry(ready / file, new / apt.pool(NAME) / file)
                 elif file.endswith(".rpm"):
-                    (new / dnf.FOLDER).mkdir(exist_ok=True)
-                    shutil.copy2(ready / file, new / dnf.FOLDER / file)
+                    folder.copy_entry(ready / file, new / dnf.FOLDER / file)
                 elif pacman.is_package(file):
-                    (new / pacman.folder_of(file)).mkdir(parents=True, exist_ok=True)
-                    shutil.copy2(ready / file, new / pacman.folder_of(file) / file)
+                    folder.copy_entry(ready / file, new / pacman.folder_of(file) / file)
             # The manifests name the files as the site gives them.
             for manifests in (winget, scoop):
                 manifests.write(new, url, version, [new / file for file in files])
@@ -260,7 +243,8 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
             # SHA256SUMS: every release's files in the site.
             listed = sorted(path.name for path in new.iterdir()
                             if path.is_file() and version_of(path.name) and not path.name.endswith(".sha256"))
-            (new / "SHA256SUMS").write_text("".join(f"{_sha256(new / name)}  {name}\n" for name in listed), "utf-8")
+            (new / "SHA256SUMS").write_bytes(b"".join(dist_folder.checksum_line(name, (new / name).read_bytes())
+                                                      for name in listed))
             keyring.sign("--armor", "--detach-sign", "--output", new / "SHA256SUMS.asc", new / "SHA256SUMS")
             apt.write(new, NAME, url, site_epoch, keyring)
             dnf.write(new, NAME, url, site_epoch, keyring)

@@ -16,13 +16,11 @@ def need(program, package):
     return path
 
 
-def run(args, failed, *, cwd=None, input=None, stdout=None):
-    """Runs args; returns what it printed on standard output (bytes), or
-    writes it to the open file stdout.  On a non-zero exit, raises Failure
-    with the message failed, after what the program said."""
-    result = subprocess.run([str(arg) for arg in args], cwd=cwd, input=input,
-                            stdout=stdout if stdout is not None else subprocess.PIPE,
-                            stderr=subprocess.PIPE)
+def run(args, failed, *, cwd=None, input=None):
+    """Runs args; returns what it printed on standard output (bytes).  On
+    a non-zero exit, raises Failure with the message failed, after what
+    the program said."""
+    result = subprocess.run([str(arg) for arg in args], cwd=cwd, input=input, capture_output=True)
     if result.returncode != 0:
         said = result.stderr.decode("utf-8", "replace").strip()
         raise Failure(f"{failed}{f': {said}' if said else ''}".replace("\n", "; "))
