@@ -87,38 +87,21 @@ function(check_modes_and_owners listing line_regex program paths_var)
     if(NOT owner MATCHES "^(0|root)/(0|root)$")
       message(SEND_ERROR "${path} is owned by ${owner}, not 0/0")
     endif()
-    string(LENGTH "/${program}" tail_length)
-    string(LENGTH "${path}" path_length)
-    math(EXPR tail_start "${path_length} - ${tail_length}")
-    set(tail "")
-    if(tail_start GREATER_EQUAL 0)
-      string(SUBSTRING "${path}" ${tail_start} -1 tail)
-    endif()
+    # A line of the listing holds no newline: "/PROGRAM\n" is found in
+    # "PATH\n" only where PATH ends in /PROGRAM.
+    string(FIND "${path}\n" "/${program}\n" program_at)
     if(mode MATCHES "^d" OR path MATCHES "/$")
-      expected_mode(want directory)
-    elseif((program AND tail STREQUAL "/${program}")
-        OR (NOT program AND mode MATCHES "x"))
-      expected_mode(want program)
+      set(want drwxr-xr-x)
+    elseif((program AND program_at GREATER -1) OR (NOT program AND mode MATCHES "x"))
+      set(want -rwxr-xr-x)
     else()
-      expected_mode(want file)
+      set(want -rw-r--r--)
     endif()
     if(NOT mode STREQUAL want)
       message(SEND_ERROR "${path} has the mode ${mode}, not ${want}")
     endif()
   endforeach()
   set(${paths_var} "${paths}" PARENT_SCOPE)
-endfunction()
-
-# expected_mode(VAR KIND): the mode that every archive and package gives a
-# directory, the program, or any other file.
-function(expected_mode var kind)
-  if(kind STREQUAL "directory")
-    set(${var} drwxr-xr-x PARENT_SCOPE)
-  elseif(kind STREQUAL "program")
-    set(${var} -rwxr-xr-x PARENT_SCOPE)
-  else()
-    set(${var} -rw-r--r-- PARENT_SCOPE)
-  endif()
 endfunction()
 
 # require_package(FILE): cpack made FILE, or the test stops and says what
@@ -134,10 +117,10 @@ endfunction()
 # check_runs(WHAT EXPECTED_FILE COMMAND...): the program that COMMAND runs
 # passes the program tests' output cases, run by their driver
 # (check-output.sh, with BASH from the test's definitions).
-set(package_helpers_tests_dir ${CMAKE_CURRENT_LIST_DIR}/../tests)
 function(check_runs what expected_file)
   execute_process(
-    COMMAND "${BASH}" "${package_helpers_tests_dir}/check-output.sh" output "${expected_file}" ${ARGN}
+    COMMAND "${BASH}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/check-output.sh"
+      output "${expected_file}" ${ARGN}
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(SEND_ERROR "${what}: ${ARGN} did not print the banner as it should")

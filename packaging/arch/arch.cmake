@@ -4,27 +4,21 @@
 # PKGBUILD kept here (from-archive.cmake, make-package.cmake); pacman
 # (Debian: pacman-package-manager) installs it in the test.
 
-if(NOT arch_architecture)
+if(NOT target_arch_architecture)
   return()
 endif()
 find_program(MAKEPKG_PROGRAM makepkg)
 find_program(BSDTAR_PROGRAM bsdtar)
 find_program(ZSTD_PROGRAM zstd)
 if(NOT MAKEPKG_PROGRAM OR NOT BSDTAR_PROGRAM OR NOT ZSTD_PROGRAM)
-  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
-    message(FATAL_ERROR "makepkg, bsdtar or zstd was not found, so the Arch Linux package "
-      "cannot be made. Install them (Debian: makepkg, libarchive-tools, zstd), or configure with "
-      "-D CLASS_BANNER_REQUIRE_ALL_TESTS=OFF to make the other packages alone.")
-  endif()
-  message(STATUS "No Arch Linux package: makepkg, bsdtar or zstd was not found "
-    "(Debian: makepkg, libarchive-tools, zstd)")
+  no_package("Arch Linux package" "makepkg, bsdtar or zstd" "makepkg, libarchive-tools, zstd")
   return()
 endif()
-set(CPACK_CLASS_BANNER_ARCH_ARCHITECTURE ${arch_architecture})
+set(CPACK_CLASS_BANNER_ARCH_ARCHITECTURE ${target_arch_architecture})
 set(CPACK_CLASS_BANNER_ARCH_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
 set(CPACK_CLASS_BANNER_LICENSE_SPDX ${CLASS_BANNER_LICENSE_SPDX})
 # As makepkg names it.
-set(arch_file ${PROJECT_NAME}-${package_version}-${arch_architecture}.pkg.tar.zst)
+set(arch_file ${PROJECT_NAME}-${package_version}-${target_arch_architecture}.pkg.tar.zst)
 set(CPACK_CLASS_BANNER_ARCH_FILE ${arch_file})
 list(APPEND CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/from-archive.cmake)
 
@@ -34,7 +28,7 @@ endif()
 
 find_program(PACMAN_PROGRAM pacman)
 add_package_test(arch arch/check-arch.cmake DEFINES PACKAGE=${PROJECT_NAME}
-  VERSION=${PROJECT_VERSION} RELEASE=${CLASS_BANNER_PACKAGE_RELEASE} ARCH=${arch_architecture}
+  VERSION=${PROJECT_VERSION} RELEASE=${CLASS_BANNER_PACKAGE_RELEASE} ARCH=${target_arch_architecture}
   ARCH_FILE=${arch_file} ARCHIVE=${CLASS_BANNER_PACKAGE_FILE_NAME}.tar.gz
   "PACKAGER=${CPACK_PACKAGE_CONTACT}" "SUMMARY=${PROJECT_DESCRIPTION}"
   PKGBUILD=${PROJECT_BINARY_DIR}/arch/PKGBUILD PACMAN=${PACMAN_PROGRAM})

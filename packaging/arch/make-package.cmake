@@ -8,31 +8,25 @@
 # build-package.sh says what is done to the package to make its bytes
 # the same for every builder.
 
-set(arch_package_dir ${CMAKE_CURRENT_LIST_DIR})
-
 # fill_arch_pkgbuild(NAME <name> ARCHIVE <file> PKGBUILD <file> VERSION <v>
 #   RELEASE <n> ARCHITECTURE <arch> SUMMARY <text> LICENSES <spdx>...):
 # writes PKGBUILD, the PKGBUILD kept here (PKGBUILD.in) filled in for
 # ARCHIVE, the release's archive, whose SHA-256 it carries.
 function(fill_arch_pkgbuild)
-  cmake_parse_arguments(PARSE_ARGV 0 arg ""
+  # ARCH_<keyword>, as PKGBUILD.in names what it is filled in with.
+  cmake_parse_arguments(PARSE_ARGV 0 ARCH ""
     "NAME;ARCHIVE;PKGBUILD;VERSION;RELEASE;ARCHITECTURE;SUMMARY" "LICENSES")
-  # Filled in for @ONLY below.
-  set(ARCH_NAME ${arg_NAME})
-  set(ARCH_VERSION ${arg_VERSION})
-  set(ARCH_RELEASE ${arg_RELEASE})
-  set(ARCH_ARCHITECTURE ${arg_ARCHITECTURE})
-  string(REPLACE "'" "'\\''" ARCH_SUMMARY "${arg_SUMMARY}")
-  list(TRANSFORM arg_LICENSES REPLACE "(.+)" "'\\1'" OUTPUT_VARIABLE ARCH_LICENSES)
+  string(REPLACE "'" "'\\''" ARCH_SUMMARY "${ARCH_SUMMARY}")
+  list(TRANSFORM ARCH_LICENSES REPLACE "(.+)" "'\\1'")
   list(JOIN ARCH_LICENSES " " ARCH_LICENSES)
-  file(SHA256 "${arg_ARCHIVE}" ARCH_SHA256)
+  file(SHA256 "${ARCH_ARCHIVE}" ARCH_SHA256)
   # The archive's name says the build's: NAME-VERSION-TARGET.tar.gz.
-  cmake_path(GET arg_ARCHIVE FILENAME archive_name)
-  string(REGEX REPLACE "^${arg_NAME}-${arg_VERSION}-(.+)\\.tar\\.gz$" "\\1" ARCH_TARGET "${archive_name}")
+  cmake_path(GET ARCH_ARCHIVE FILENAME archive_name)
+  string(REGEX REPLACE "^${ARCH_NAME}-${ARCH_VERSION}-(.+)\\.tar\\.gz$" "\\1" ARCH_TARGET "${archive_name}")
   if(ARCH_TARGET STREQUAL archive_name)
-    message(FATAL_ERROR "${archive_name} is not named ${arg_NAME}-${arg_VERSION}-TARGET.tar.gz")
+    message(FATAL_ERROR "${archive_name} is not named ${ARCH_NAME}-${ARCH_VERSION}-TARGET.tar.gz")
   endif()
-  configure_file(${arch_package_dir}/PKGBUILD.in "${arg_PKGBUILD}" @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/PKGBUILD.in "${ARCH_PKGBUILD}" @ONLY)
 endfunction()
 
 # build_arch_package(PKGBUILD <file> ARCHIVE <file> OUTPUT_DIR <dir>
@@ -51,7 +45,7 @@ function(build_arch_package)
   file(COPY_FILE "${arg_PKGBUILD}" "${scratch}/PKGBUILD")
   file(COPY_FILE "${arg_ARCHIVE}" "${scratch}/${archive_name}")
   foreach(file IN ITEMS makepkg.conf build-package.sh)
-    file(COPY_FILE ${arch_package_dir}/${file} "${scratch}/${file}")
+    file(COPY_FILE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${file} "${scratch}/${file}")
   endforeach()
   set(as_user "")
   execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)

@@ -4,14 +4,14 @@
 # in the documentation folder, and the lintian overrides for what lintian
 # reads wrongly in a static PIE.
 
-if(NOT deb_architectures)
+if(NOT target_deb_architectures)
   return()
 endif()
 list(APPEND CPACK_GENERATOR DEB)
 # The first architecture's package comes with the others' formats; each
 # further one is the same files packed again under its own name.
-list(GET deb_architectures 0 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
-set(further_architectures ${deb_architectures})
+list(GET target_deb_architectures 0 CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+set(further_architectures ${target_deb_architectures})
 list(POP_FRONT further_architectures)
 foreach(arch IN LISTS further_architectures)
   list(APPEND extra_packs "-G|DEB|-D|CPACK_DEBIAN_PACKAGE_ARCHITECTURE=${arch}")
@@ -19,7 +19,6 @@ endforeach()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # A static program needs nothing; a dynamic one needs what dpkg-shlibdeps
 # finds (Debian: dpkg-dev).
 if(NOT CLASS_BANNER_STATIC)
@@ -110,9 +109,7 @@ list(LENGTH changelog_versions changelog_entries)
 if(changelog_entries GREATER 1)
   leave_out_override(initial-upload-closes-no-bugs)
 endif()
-file(WRITE ${debian_dir}/lintian-overrides.new "${lintian_overrides}")
-file(COPY_FILE ${debian_dir}/lintian-overrides.new ${debian_dir}/lintian-overrides ONLY_IF_DIFFERENT)
-file(REMOVE ${debian_dir}/lintian-overrides.new)
+file(CONFIGURE OUTPUT ${debian_dir}/lintian-overrides CONTENT "@lintian_overrides@" @ONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides)
 install(FILES ${debian_dir}/lintian-overrides
@@ -138,8 +135,8 @@ find_program(MAN_PROGRAM man)
 find_program(UNSHARE_PROGRAM unshare)
 find_program(MOUNT_PROGRAM mount)
 # Their part of the notices test (../notices/notices.cmake).
-set(deb_files ${deb_architectures})
-list(TRANSFORM deb_files REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb")
+list(TRANSFORM target_deb_architectures REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb"
+  OUTPUT_VARIABLE deb_files)
 list(JOIN deb_files "|" deb_files)
 list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
 list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
@@ -147,13 +144,11 @@ list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
 # knows: Debian 12's knows no Static-Built-Using (normalize.cmake) yet, and
 # warns unknown-field, which only its test is told to leave out.
 set(lintian_options "")
-if(lintian_data)
-  set(lintian_fields ${lintian_data}/data/fields/binary-fields)
-  if(EXISTS ${lintian_fields})
-    file(STRINGS ${lintian_fields} known REGEX "^Static-Built-Using$")
-    if(NOT known)
-      set(lintian_options --suppress-tags unknown-field)
-    endif()
+set(lintian_fields ${lintian_data}/data/fields/binary-fields)
+if(lintian_data AND EXISTS ${lintian_fields})
+  file(STRINGS ${lintian_fields} known REGEX "^Static-Built-Using$")
+  if(NOT known)
+    set(lintian_options --suppress-tags unknown-field)
   endif()
 endif()
 execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE host_deb_arch
@@ -165,7 +160,7 @@ set(uid_map "")
 if(EXISTS /proc/self/uid_map)
   file(READ /proc/self/uid_map uid_map)
 endif()
-foreach(arch IN LISTS deb_architectures)
+foreach(arch IN LISTS target_deb_architectures)
   set(deb_facts PACKAGE=${PROJECT_NAME} VERSION=${package_version} ARCH=${arch})
   set(deb_file ${packages_dir}/${PROJECT_NAME}_${package_version}_${arch}.deb)
   add_package_test(deb:${arch} deb/check-deb.cmake FILES ${debian_files}

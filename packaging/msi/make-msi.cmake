@@ -36,13 +36,15 @@ set(epoch ${CPACK_CLASS_BANNER_SOURCE_DATE_EPOCH})
 set(staging "${CPACK_TEMPORARY_DIRECTORY}")
 set(name "${CPACK_PACKAGE_FILE_NAME}")
 set(msi "${CPACK_TOPLEVEL_DIRECTORY}/${name}.msi")
-set(manufacturer "${CPACK_PACKAGE_VENDOR}")
 
 # The product code changes with every version and platform, as a major
 # upgrade needs, and is the same for every build of one.
 uuid(product_code "ProductCode ${name}")
+# The folders' components (see installer.wxs.in), then the files'.
+set(component_refs "")
 foreach(folder IN ITEMS INSTALLDIR BINDIR DOCDIR)
   uuid(${folder}_guid "Component ${folder}")
+  string(APPEND component_refs "      <ComponentRef Id=\"${folder}_folder\"/>\n")
 endforeach()
 
 # Every installed file goes in: the programs into bin, the documents into
@@ -51,10 +53,6 @@ endforeach()
 # GUID wixl derives from the file's installed path.
 set(BINDIR_components "")
 set(DOCDIR_components "")
-set(component_refs "")
-foreach(folder IN ITEMS INSTALLDIR BINDIR DOCDIR)
-  string(APPEND component_refs "      <ComponentRef Id=\"${folder}_folder\"/>\n")
-endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/Directories.cmake)
 directory_entries(entries "${staging}" RECURSE)
 set(files "")
@@ -128,7 +126,7 @@ function(set_package_code code)
   # Not through run(): the template's semicolon would split it in two.
   execute_process(
     COMMAND "${CPACK_CLASS_BANNER_MSIBUILD}" "${msi}"
-      -s "${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION}" "${manufacturer}" "x64;1033" "${code}"
+      -s "${CPACK_PACKAGE_NAME} ${CPACK_PACKAGE_VERSION}" "${CPACK_PACKAGE_VENDOR}" "x64;1033" "${code}"
     RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "msibuild could not set the package code of ${msi} (${status})")
@@ -139,9 +137,7 @@ file(SHA256 "${msi}" hash)
 uuid(package_code "Package ${hash}")
 set_package_code("${package_code}")
 
-# cpack's External generator would copy out, beside the installer, a .json
-# that describes the build, build folder and all; so the installer and its
-# checksum file are copied out here instead (see at-pack.cmake).
+# Copied out here, not by cpack (see at-pack.cmake).
 file(MAKE_DIRECTORY "${CPACK_CLASS_BANNER_INSTALLER_DIR}")
 file(COPY_FILE "${msi}" "${CPACK_CLASS_BANNER_INSTALLER_DIR}/${name}.msi")
 file(SHA256 "${msi}" hash)

@@ -1,8 +1,7 @@
-# The Windows installer, class-banner-<version>-windows-x86_64.msi, built
-# by msitools from the same installed files as the zip, through cpack's
-# External generator (make-msi.cmake), and tried under wine before it is
-# released: without the tools a release build stops at configuration, and
-# any other build makes the zip alone.
+# The Windows installer, made by msitools through cpack's External
+# generator (make-msi.cmake), and tried under wine before it is released:
+# without the tools a release build stops at configuration, and any other
+# build makes the zip alone.
 
 if(NOT WIN32 OR NOT CMAKE_HOST_UNIX)
   return()
@@ -39,8 +38,7 @@ endif()
 # uninstall.
 add_package_test(installer msi/check-installer.cmake DEFINES BANNER=${expected_output}
   BINDIR=${CMAKE_INSTALL_BINDIR} DOCDIR=${CMAKE_INSTALL_DOCDIR}
-  PRODUCT=${PROJECT_NAME} PACKAGE=${CLASS_BANNER_PACKAGE_FILE_NAME} VERSION=${PROJECT_VERSION}
-  )
+  PRODUCT=${PROJECT_NAME} PACKAGE=${CLASS_BANNER_PACKAGE_FILE_NAME} VERSION=${PROJECT_VERSION})
 # The installer's wine server, if the test stopped before it could; the
 # toolchain's command succeeds when there is none left to stop, as when the
 # test stopped it itself.

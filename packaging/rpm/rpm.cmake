@@ -2,21 +2,16 @@
 # cpack's RPM generator (rpmbuild; Debian: rpm) from the same installed
 # files as the archive.
 
-if(NOT rpm_architecture)
+if(NOT target_rpm_architecture)
   return()
 endif()
 find_program(RPMBUILD_PROGRAM rpmbuild)
 if(NOT RPMBUILD_PROGRAM)
-  if(CLASS_BANNER_REQUIRE_ALL_TESTS)
-    message(FATAL_ERROR "rpmbuild was not found, so the RPM package cannot be made. "
-      "Install it (Debian: rpm), or configure with "
-      "-D CLASS_BANNER_REQUIRE_ALL_TESTS=OFF to make the other packages alone.")
-  endif()
-  message(STATUS "No RPM package: rpmbuild was not found (Debian: rpm)")
+  no_package("RPM package" rpmbuild rpm)
   return()
 endif()
 list(APPEND CPACK_GENERATOR RPM)
-set(CPACK_RPM_PACKAGE_ARCHITECTURE ${rpm_architecture})
+set(CPACK_RPM_PACKAGE_ARCHITECTURE ${target_rpm_architecture})
 set(CPACK_RPM_PACKAGE_RELEASE ${CLASS_BANNER_PACKAGE_RELEASE})
 set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
 set(CPACK_RPM_PACKAGE_LICENSE ${CLASS_BANNER_LICENSE_SPDX})
@@ -52,7 +47,6 @@ if(CLASS_BANNER_STATIC)
   set(CPACK_RPM_PACKAGE_AUTOREQ no)
 endif()
 set(CPACK_PACKAGE_RELOCATABLE FALSE)
-set(CPACK_RPM_PACKAGE_RELOCATABLE FALSE)
 # The package owns its documentation folder, and none of the system's.
 set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
   /usr/share/man /usr/share/man/man1)
@@ -65,9 +59,9 @@ endif()
 
 find_program(RPM_PROGRAM rpm)
 find_program(RPMLINT_PROGRAM rpmlint)
-set(rpm_file ${PROJECT_NAME}-${package_version}.${rpm_architecture}.rpm)
+set(rpm_file ${PROJECT_NAME}-${package_version}.${target_rpm_architecture}.rpm)
 add_package_test(rpm rpm/check-rpm.cmake DEFINES PACKAGE=${PROJECT_NAME}
-  VERSION=${package_version} ARCH=${rpm_architecture} LICENSE=${CLASS_BANNER_LICENSE_SPDX}
+  VERSION=${package_version} ARCH=${target_rpm_architecture} LICENSE=${CLASS_BANNER_LICENSE_SPDX}
   "SUMMARY=${PROJECT_DESCRIPTION}" STATIC=${CLASS_BANNER_STATIC} RPM=${RPM_PROGRAM})
 add_package_test(rpmlint rpm/check-rpmlint.cmake DEFINES RPMLINT=${RPMLINT_PROGRAM}
   RPM_FILE=${packages_dir}/${rpm_file})
