@@ -353,6 +353,15 @@ class Publish(ScratchTest):
         self.publish(self.dist("2.0.0", architectures=("amd64",), name="partial"), "--allow-partial")
         self.assertIn("pool/main/c/class-banner/class-banner_1.0.0-1_arm64.deb", tree(self.site))
 
+    def test_an_older_release_published_again_leaves_the_sites_date(self):
+        # The indexes are dated by the newest release in the site, so that
+        # an older one published after it does not date the site back.
+        released = "Date: Fri, 02 Jan 2026 00:00:00 UTC\n"
+        self.publish(self.dist("2.0.0"), epoch=LATER)
+        self.assertIn(released, (self.site / "dists" / "stable" / "Release").read_text())
+        self.publish(self.dist("1.0.0"), epoch=EPOCH)
+        self.assertIn(released, (self.site / "dists" / "stable" / "Release").read_text())
+
     def test_refuses_an_untested_release(self):
         self.publish(self.dist("1.0.0"))
         self.refused(self.dist("2.0.0", tests="not run"), "says Tests: not run, not Tests: passed")
