@@ -60,11 +60,14 @@ endif()
 cmake_path(RELATIVE_PATH notices_map BASE_DIRECTORY ${link_dir} OUTPUT_VARIABLE link_map)
 target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 
+install(FILES ${notices_dir}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
 set(notices_written THIRD-PARTY-NOTICES copyright-paragraphs components components.cmake)
 set(notices_head "")
 if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
   set(notices_head --copyright-head ${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
   list(APPEND notices_written copyright)
+  install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
 list(TRANSFORM notices_written PREPEND ${notices_dir}/ OUTPUT_VARIABLE notices_outputs)
 # Run on every build, not only when the program is linked again: a
@@ -78,11 +81,6 @@ add_custom_target(third-party-notices ALL
   VERBATIM)
 add_dependencies(third-party-notices class-banner)
 
-install(FILES ${notices_dir}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
-  install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
-    COMPONENT debian EXCLUDE_FROM_ALL)
-endif()
 # At pack time, each format's own fields (components.cmake).
 set(CPACK_CLASS_BANNER_NOTICES_DIR ${notices_dir})
 set(CPACK_CLASS_BANNER_NOTICES_COMPONENTS ${CMAKE_CURRENT_LIST_DIR}/components.cmake)
