@@ -1,16 +1,12 @@
 # The notices of the code linked into the program.  A release's program is
 # static, so it carries code of the toolchain's libraries: the C library
 # and the compiler's runtime.  Every package carries their notices beside
-# LICENSE, in THIRD-PARTY-NOTICES.
+# LICENSE, in THIRD-PARTY-NOTICES, which release/notices writes at every
+# build from the linker's map.  Nothing here names a library.
 #
-# Which code is in the program, the linker's map says; whose it is and on
-# what terms, the copyright file of the Debian package that provided it
-# (release/notices, run at every build).  Nothing here names a library.
-#
-# The module offers the formats its data, the components and their
-# versions (components.cmake, read at pack time through
-# CPACK_CLASS_BANNER_NOTICES_DIR): each format writes its own fields from
-# it, in its own folder.  Included after the formats:
+# Each format writes its own fields from the components found
+# (components.cmake, read at pack time through
+# CPACK_CLASS_BANNER_NOTICES_DIR).  Included after the formats:
 #   - a format that wants a copyright file with the bundled code's DEP-5
 #     paragraphs appended sets CLASS_BANNER_NOTICES_COPYRIGHT_HEAD to its
 #     own first; it is installed in the Debian component;
@@ -64,13 +60,16 @@ endif()
 cmake_path(RELATIVE_PATH notices_map BASE_DIRECTORY ${link_dir} OUTPUT_VARIABLE link_map)
 target_link_options(class-banner PRIVATE LINKER:-Map=${link_map})
 
-set(notices_outputs THIRD-PARTY-NOTICES copyright-paragraphs components components.cmake)
+install(FILES ${notices_dir}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(notices_written THIRD-PARTY-NOTICES copyright-paragraphs components components.cmake)
 set(notices_head "")
 if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
   set(notices_head --copyright-head ${CLASS_BANNER_NOTICES_COPYRIGHT_HEAD})
-  list(APPEND notices_outputs copyright)
+  list(APPEND notices_written copyright)
+  install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
 endif()
-list(TRANSFORM notices_outputs PREPEND ${notices_dir}/)
+list(TRANSFORM notices_written PREPEND ${notices_dir}/ OUTPUT_VARIABLE notices_outputs)
 # Run on every build, not only when the program is linked again: a
 # copyright file that has gone missing since stops the next build too.
 add_custom_target(third-party-notices ALL
@@ -82,11 +81,6 @@ add_custom_target(third-party-notices ALL
   VERBATIM)
 add_dependencies(third-party-notices class-banner)
 
-install(FILES ${notices_dir}/THIRD-PARTY-NOTICES DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(CLASS_BANNER_NOTICES_COPYRIGHT_HEAD)
-  install(FILES ${notices_dir}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
-    COMPONENT debian EXCLUDE_FROM_ALL)
-endif()
 # At pack time, each format's own fields (components.cmake).
 set(CPACK_CLASS_BANNER_NOTICES_DIR ${notices_dir})
 set(CPACK_CLASS_BANNER_NOTICES_COMPONENTS ${CMAKE_CURRENT_LIST_DIR}/components.cmake)
@@ -115,8 +109,6 @@ if(CLASS_BANNER_TEST_SHARED)
   set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
 
   # The notices do not depend on the builder's language (see the script).
-  set(notices_written ${notices_outputs})
-  list(TRANSFORM notices_written REPLACE ".*/" "")
   add_test(NAME notices-locale
     COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
       -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-locale -D NOTICES_DIR=${notices_dir}

@@ -17,9 +17,9 @@ import io
 import os
 import re
 import subprocess
+import textwrap
 from dataclasses import dataclass, field
 from pathlib import Path
-from typing import Dict, List
 
 from debian import copyright as dep5
 
@@ -62,42 +62,34 @@ def dpkg_query(*arguments):
                           errors="surrogateescape")
 
 
-def normal_path(path):
-    """path with "." and ".." taken out by their names alone, as the
-    toolchain's own folders put them there ("lib/gcc/<triple>/12/../../..")."""
-    return os.path.normpath(path) if path.startswith("/") else path
-
-
 def owners(paths):
-    """For each path, the installed package that holds it as dpkg-query
-    names it (package:arch when several architectures have it), or "" if
-    none does, and the path by which dpkg knows it: the path made plain, or
-    the one that its symbolic links lead to.  One search for them all: each
-    reads dpkg's whole list."""
+    """For each absolute path, the installed package that holds it as
+    dpkg-query names it (package:arch when several architectures have it),
+    or "" if none does, and the path by which dpkg knows it: the path made
+    plain, or the one that its symbolic links lead to.  One search for them
+    all: each reads dpkg's whole list."""
     candidates = {}
     for path in paths:
-        normal = normal_path(path)
+        # By the names alone, as the toolchain's own folders put ".." there
+        # ("lib/gcc/<triple>/12/../../..").
+        normal = os.path.normpath(path)
         candidates[path] = (normal, os.path.realpath(normal))
-    searched = list(dict.fromkeys(c for pair in candidates.values() for c in pair))
-    if not searched:
-        return {}
     owner = {}
     # Its status says only whether it found every one of them.
-    for line in dpkg_query("--search", *searched).stdout.split("\n"):
+    searched = dpkg_query("--search", *dict.fromkeys(c for pair in candidates.values() for c in pair))
+    for line in searched.stdout.split("\n"):
         found = re.fullmatch(r"(.+): (/.*)", line)
         # A diversion's lines name no owner.
         if found and not line.startswith("diversion by "):
             owner[found[2]] = found[1].split(", ")[0]
-    result = {}
-    for path, pair in candidates.items():
-        result[path] = next(((owner[c], c) for c in pair if owner.get(c)), ("", pair[0]))
-    return result
+    return {path: next(((owner[c], c) for c in pair if owner.get(c)), ("", pair[0]))
+            for path, pair in candidates.items()}
 
 
 def parse_copyright(text, path):
     """The DEP-5 copyright file text as python3-debian reads it, or None for
-    a file in a form of its own; a file that claims the DEP-5 form and
-    breaks it is refused."""
+    a file in a form of its own; refuses one that claims the form and breaks
+    it."""
     try:
         return dep5.Copyright(io.StringIO(text))
     except dep5.NotMachineReadableError:
@@ -130,10 +122,11 @@ class Component:
     package: str
     copyright: str
     upstream: str
-    name: str
-    files: List[str] = field(default_factory=list)
-    stems: List[str] = field(default_factory=list)
-    licenses: List[str] = field(default_factory=list)
+    # Upstream's, which Writer.write finds in the copyright file.
+    name: str = ""
+    files: list = field(default_factory=list)
+    stems: list = field(default_factory=list)
+    licenses: list = field(default_factory=list)
     statements: str = ""
     texts: str = ""
     holders: str = ""
@@ -145,32 +138,15 @@ class Component:
 def component(package, root):
     """What dpkg says of the package: its source package and exact version,
     as Debian's Built-Using fields name them; its upstream version (no
-    epoch, no Debian revision); its copyright file under root; and the
-    component's name upstream: the copyright file's Upstream-Name, or GCC
-    for a file that gives GCC's runtime exception (Debian names GCC's
-    sources gcc-14, gcc-14-cross, gcc-mingw-w64), or else the source's."""
+    epoch, no Debian revision); and its copyright file under root."""
     shown = dpkg_query("--show", "--showformat=${source:Package}\t${source:Version}\t${Version}",
                        package)
     fields = re.fullmatch(r"([^\t]+)\t([^\t]+)\t([^\t]+)", shown.stdout)
     if shown.returncode != 0 or not fields:
         raise Failure(f"dpkg-query cannot tell the source and version of {package}")
     upstream = re.sub(r"-[^-]*\Z", "", re.sub(r"\A[0-9]+:", "", fields[3]))
-    copyright = f"{root}/{package.split(':')[0]}/copyright"
-    name = fields[1]
-    text = read_text(copyright)
-    if text.strip(" \t\n"):
-        parsed = parse_copyright(text, copyright)
-        if parsed and parsed.header.upstream_name:
-            name = parsed.header.upstream_name
-        elif GCC_EXCEPTION in text:
-            name = "GCC"
-    return Component(fields[1], fields[2], package, copyright, upstream, name)
-
-
-def in_folder(folder, path):
-    """Whether path is folder or under it, by their names made plain."""
-    folder_parts = Path(os.path.normpath(folder)).parts
-    return Path(normal_path(path)).parts[:len(folder_parts)] == folder_parts
+    return Component(fields[1], fields[2], package, f"{root}/{package.split(':')[0]}/copyright",
+                     upstream)
 
 
 def components(linked, build_dir, root):
@@ -179,7 +155,9 @@ def components(linked, build_dir, root):
     library folder."""
     found = {}
     triple = ""
-    toolchain = [f for f in linked if f.path.startswith("/") and not in_folder(build_dir, f.path)]
+    build = os.path.normpath(build_dir)
+    toolchain = [f for f in linked
+                 if f.path.startswith("/") and not Path(os.path.normpath(f.path)).is_relative_to(build)]
     owned = owners([f.path for f in toolchain])
     for linked_file in toolchain:
         package, shown = owned[linked_file.path]
@@ -209,23 +187,16 @@ def components(linked, build_dir, root):
 
 def member_list(archive, members):
     """The archive's members, sorted, a few to a line, under its name."""
-    entry = f"{archive}, its members:"
-    line = ""
-    for member in sorted(set(members)):
-        if line and len(f"{line} {member}".encode()) > 72:
-            entry += f"\n   {line}"
-            line = ""
-        line += f" {member}"
-    return entry + f"\n   {line}"
+    lines = textwrap.wrap(" ".join(sorted(set(members))), 71, break_long_words=False,
+                          break_on_hyphens=False)
+    return f"{archive}, its members:" + "".join(f"\n    {line}" for line in lines)
 
 
 def indent(text):
     """text as the continuation lines of a DEP-5 field: each line after a
-    space, a blank line as " "."""
-    text = text.rstrip("\n").replace("\n", "\n ")
-    for _ in range(2):
-        text = re.sub(r"\n [ \t]*(\n|\Z)", r"\n .\1", text)
-    return " " + text
+    space, a blank line as a lone "."."""
+    first, *rest = text.rstrip("\n").split("\n")
+    return " " + first + "".join("\n " + (line if line.strip(" \t") else ".") for line in rest)
 
 
 def plain(text):
@@ -241,14 +212,13 @@ def plain(text):
 
 
 class Writer:
-    """Writes the notices of the components, one at a time; what a message
-    names comes from the component being written."""
+    """Writes the notices of the components, one at a time."""
 
     def __init__(self, program, triple):
         self.program = program
         self.triple = triple
         self.paragraphs = ""
-        self.license_blocks: Dict[str, str] = {}
+        self.license_blocks = {}
 
     def full_text(self, component, name):
         """The text of the license that base-files installs as
@@ -315,17 +285,15 @@ class Writer:
         """A DEP-5 file gives its paragraphs, its patterns under the source's
         name, less its header and Debian's own packaging; the first gains a
         comment on what is linked."""
-        inline: Dict[str, str] = {}
-        standalone: Dict[str, str] = {}
-        commented = False
-        for paragraph in parsed.all_paragraphs():
-            if isinstance(paragraph, dep5.Header):
-                continue
+        inline = {}
+        standalone = {}
+        # The header comes first.
+        for paragraph in list(parsed.all_paragraphs())[1:]:
             block = paragraph.dump().strip("\n")
+            name = paragraph.license.synopsis
             if isinstance(paragraph, dep5.LicenseParagraph):
                 # A license named by two components is written once, and
                 # only if both give the same text.
-                name = paragraph.license.synopsis
                 standalone[name] = block[block.find("\n"):] if "\n" in block else ""
                 known = self.license_blocks.setdefault(name, block)
                 if known is block:
@@ -345,11 +313,9 @@ class Writer:
             copyright = raw_value(fields, "Copyright")
             if patterns == ["*"]:
                 component.holders = copyright
-            name = paragraph.license.synopsis
             if self.applies(component, patterns):
                 component.licenses.append(name)
-                statements = re.sub(r"\n[ \t]*", "\n", plain(copyright))
-                component.statements += statements + "\n"
+                component.statements += re.sub(r"\n[ \t]*", "\n", plain(copyright)) + "\n"
                 # A license's text in the paragraph itself serves for it;
                 # paragraphs that give the same name different texts give
                 # them all.
@@ -362,9 +328,9 @@ class Writer:
                         inline[name] += "\n ." + text
             files = "\n       ".join(f"{component.source}/{p}" for p in patterns)
             self.paragraphs += f"\nFiles: {files}{rest}"
-            if not commented:
+            if comment:
                 self.paragraphs += f"\nComment:\n{indent(comment)}"
-                commented = True
+                comment = ""
             self.paragraphs += "\n"
         # The text of each license of the code in the program: the one in
         # its Files paragraph, or else the License paragraph of its name;
@@ -384,31 +350,27 @@ class Writer:
     def free_form(self, component, text, gcc_runtime, comment):
         """Any other file gives one paragraph: its first copyright
         statement, and the whole file as the license text."""
-        first = re.search(STATEMENT + r"[^\n]*(\n[^\n]+)*", text)
-        holder = first[0] if first else ""
-        holder = re.sub(r"[ \t]*\n[ \t]*", " ", re.sub(r"\A" + STATEMENT, "", holder))
+        # The paragraph of the first statement, from the line it is on.
+        found = re.search(r"[^\n]*" + STATEMENT + r"[^\n]*(\n[^\n]+)*", text)
+        first = found[0] if found else ""
+        holder = re.sub(r"[ \t]*\n[ \t]*", " ", re.sub(r"\A[^\n]*?" + STATEMENT, "", first))
         license = "GPL-3+ with GCC-exception-3.1" if gcc_runtime else component.source
         component.licenses.append(license)
         component.holders = holder
         if gcc_runtime:
             # libgcc is GCC's: its statement, the GPL's text, and the
-            # exception's, which the file gives from its title to its
-            # last section.
-            statement = re.search(r"[^\n]*" + STATEMENT + r"[^\n]*(\n[^\n]+)*", text)
-            statement = re.sub(r"\n[ \t]*", "\n", statement[0] if statement else "").strip()
-            component.statements = statement + "\n"
-            start = text.find(GCC_EXCEPTION)
-            if text.find(GCC_LAST_SECTION) < start:
+            # exception's, which the file gives from its title to the end
+            # of its section 2.
+            component.statements = re.sub(r"\n[ \t]*", "\n", first).strip() + "\n"
+            exception = re.search(GCC_EXCEPTION + ".*?" + re.escape(GCC_LAST_SECTION)
+                                  + r"[^\n]*\n+[^\n]+(\n[^\n]+)*", text, re.DOTALL)
+            if not exception:
                 raise Failure(
                     f"{component.copyright} names GCC's runtime library exception, and its "
                     f"text, from its title to section 2, \"{GCC_LAST_SECTION}\", is not there "
                     "to be copied.")
-            exception = text[start:]
-            last = exception.find(GCC_LAST_SECTION)
-            tail = re.match(r"[^\n]*\n+[^\n]+(\n[^\n]+)*", exception[last:])
-            exception = exception[:last + (len(tail[0]) if tail else 0)]
             component.texts = (self.full_text(component, "GPL-3") + "\n\n-------- GCC Runtime "
-                               "Library Exception 3.1, the full text:\n\n" + exception)
+                               "Library Exception 3.1, the full text:\n\n" + exception[0])
         else:
             # A file of its own form: which of its terms cover the code in
             # the program, only a reader can tell, so all of it is given.
@@ -429,45 +391,45 @@ class Writer:
                 f"(apt-get install --reinstall {component.package}).")
         text = text.rstrip("\n") + "\n"
         parsed = parse_copyright(text, component.copyright)
-        linked = "\n  ".join(component.files)
-        about = (f"{component.name} {component.upstream}, from Debian's {component.package} "
-                 f"(source {component.source} {component.version}):\n  {linked}")
-        # GCC's runtime ships under the GPL with the GCC Runtime Library
-        # Exception, which lets the program be conveyed on the program's
-        # own terms, with no notice; it is named all the same, so nobody
-        # has to wonder what the GPL'd code in the program is doing there.
-        # The notices give the exception's text in the component's
-        # section; the Debian copyright file, in GCC's paragraph.
         gcc_runtime = GCC_EXCEPTION in text
-        component.about = about
+        # Upstream's name: Debian names GCC's sources gcc-14, gcc-14-cross,
+        # gcc-mingw-w64.
+        if parsed and parsed.header.upstream_name:
+            component.name = parsed.header.upstream_name
+        else:
+            component.name = "GCC" if gcc_runtime else component.source
+        linked = "\n  ".join(component.files)
+        component.about = (f"{component.name} {component.upstream}, from Debian's "
+                           f"{component.package} (source {component.source} "
+                           f"{component.version}):\n  {linked}")
+        comment = f"Linked statically into {self.program}: {component.about}"
         if gcc_runtime:
-            about += ("\n  GCC's runtime library: GPL-3 or later, with the GCC Runtime Library"
-                      "\n  Exception 3.1, whose text GCC's copyright file gives: it lets the"
-                      "\n  program be conveyed on terms of its own, and asks for no notice.")
-            component.about += (
-                "\n  GCC's runtime library: GPL-3 or later, with the GCC Runtime Library"
-                "\n  Exception 3.1, whose text follows: it lets the program be conveyed"
-                "\n  on terms of its own, and asks for no notice.")
-        comment = f"Linked statically into {self.program}: {about}"
+            # GCC's runtime ships under the GPL with the GCC Runtime Library
+            # Exception, which lets the program be conveyed on the program's
+            # own terms, with no notice; it is named all the same, so nobody
+            # has to wonder what the GPL'd code in the program is doing there.
+            # The notices give the exception's text in the component's
+            # section; the Debian copyright file, in GCC's paragraph.
+            runtime = ("GCC's runtime library: GPL-3 or later, with the GCC Runtime Library "
+                       "Exception 3.1, whose text {}: it lets the program be conveyed on terms "
+                       "of its own, and asks for no notice.")
+            wrap = textwrap.TextWrapper(70, initial_indent="  ", subsequent_indent="  ").fill
+            comment += "\n" + wrap(runtime.format("GCC's copyright file gives"))
+            component.about += "\n" + wrap(runtime.format("follows"))
         if parsed:
             self.machine_readable(component, parsed, comment)
         else:
             self.free_form(component, text, gcc_runtime, comment)
         dep5_names = list(dict.fromkeys(component.licenses))
-        spdx = []
+        # A free-form copyright file names no license that SPDX lists; its
+        # whole text is the license, under a name of its own.
+        spdx = {component.source: f"LicenseRef-{component.source}", **SPDX_NAMES}
         for license in dep5_names:
-            if license in SPDX_NAMES:
-                spdx.append(SPDX_NAMES[license])
-            elif license == component.source:
-                # A free-form copyright file names no license that SPDX
-                # lists; its whole text is the license, under a name of
-                # its own.
-                spdx.append(f"LicenseRef-{component.source}")
-            else:
+            if license not in spdx:
                 raise Failure(f"{component.copyright} names the license '{license}' for code "
                               "in the program, and no SPDX name is known for it: add it to "
                               "release/banner_release/notices.py.")
-        component.spdx = " AND ".join(dict.fromkeys(s for s in spdx if s))
+        component.spdx = " AND ".join(dict.fromkeys(spdx[n] for n in dep5_names if spdx[n]))
         component.dep5 = " and ".join(dep5_names)
 
 
@@ -487,12 +449,12 @@ def notices(components):
     return out
 
 
-def debian_copyright(head, head_path, program, components, paragraphs):
-    """The Debian package's copyright file: the program's own, head, then
-    the paragraph that matches the program, after the head's own, which it
-    overrides there: the program's copyright and license, and every
-    component's; then the components' paragraphs."""
-    head = head.rstrip("\n")
+def debian_copyright(head_path, program, components, paragraphs):
+    """The Debian package's copyright file: the program's own, head_path,
+    then the paragraph that matches the program, after the head's own,
+    which it overrides there: the program's copyright and license, and
+    every component's; then the components' paragraphs."""
+    head = read_text(head_path).rstrip("\n")
     fields = re.search(r"\nCopyright: *([^\n]+)\nLicense: *([^\n]+)", head)
     if not fields:
         raise Failure(f"{head_path} has no Copyright and License fields to begin with")
@@ -509,27 +471,20 @@ def debian_copyright(head, head_path, program, components, paragraphs):
 
 
 def raw_value(fields, name):
-    """A field's value as the file writes it, its continuation lines as
-    they are, or "" if the paragraph has none: the paragraphs are copied
-    into the Debian package's copyright file as their file writes them,
-    which python3-debian's round-trip paragraph (the one under a
-    debian.copyright paragraph) keeps."""
+    """A field's value as the file writes it, continuation lines and all,
+    or "" if the paragraph has none, from python3-debian's round-trip
+    paragraph (the one under a debian.copyright paragraph)."""
     if name not in fields:
         return ""
     text = fields.get_kvpair_element(name).convert_to_text()
     return text[len(name) + 1:].lstrip(" \t").rstrip("\n")
 
 
-def write(map_path, build_dir, program, copyright_head=None, root="/usr/share/doc"):
-    """The notices' files, by name: THIRD-PARTY-NOTICES, for each
-    component, upstream's name and version, its files in the program, the
-    copyright statements that cover them and the full text of each of
-    their licenses, with no pointer to a file that only Debian has;
-    copyright-paragraphs, the same as DEP-5 paragraphs; with copyright_head,
-    copyright, the Debian package's copyright file; components, one line
-    per component (read_components reads it); and components.cmake, the
-    same for the formats' own fields and the tests, which CMake includes
-    (packaging/notices/components.cmake)."""
+def write(map_path, build_dir, program, copyright_head, root):
+    """The notices' files, by name (BUILDING.md, "Third-party notices"):
+    THIRD-PARTY-NOTICES, copyright-paragraphs (the components' DEP-5
+    paragraphs), components, components.cmake and, with copyright_head,
+    copyright."""
     try:
         text = Path(map_path).read_bytes().decode("utf-8", errors="surrogateescape")
     except FileNotFoundError:
@@ -540,12 +495,10 @@ def write(map_path, build_dir, program, copyright_head=None, root="/usr/share/do
     for c in found:
         writer.write(c)
     paragraphs = writer.paragraphs.lstrip("\n")
-    files = {"copyright-paragraphs": paragraphs, "THIRD-PARTY-NOTICES": notices(found)}
+    files = {"copyright-paragraphs": paragraphs, "THIRD-PARTY-NOTICES": notices(found),
+             "components": components_text(found), "components.cmake": components_cmake(found)}
     if copyright_head:
-        head = read_text(copyright_head)
-        files["copyright"] = debian_copyright(head, copyright_head, program, found, paragraphs)
-    files["components"] = components_text(found)
-    files["components.cmake"] = components_cmake(found)
+        files["copyright"] = debian_copyright(copyright_head, program, found, paragraphs)
     return files
 
 
