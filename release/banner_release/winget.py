@@ -21,12 +21,6 @@ LOCALE = "en-US"
 SCHEMA = "winget/manifest.{kind}.1.6.0.json"
 
 
-def identifier(name):
-    """winget names a package Publisher.Name, where neither holds a blank:
-    the project publishes itself."""
-    return f"{name}.{name}"
-
-
 def folder(package, version):
     """Where winget's own repository keeps the manifests of a package
     identifier's version."""
@@ -61,7 +55,10 @@ def manifests(url, version, files):
         return {}
     facts = windows.facts(files, first[0][0])
     name = facts["name"]
-    package = {"PackageIdentifier": identifier(name), "PackageVersion": version}
+    # winget names a package Publisher.Name, where neither holds a blank:
+    # the project publishes itself.
+    identifier = f"{name}.{name}"
+    package = {"PackageIdentifier": identifier, "PackageVersion": version}
     entries = []
     for msi, architecture in found["msi"]:
         codes = msi_codes(msi)
@@ -76,17 +73,12 @@ def manifests(url, version, files):
                         "InstallerUrl": f"{url}/{archive.name}", "InstallerSha256": windows.sha256(archive)})
     common = {"ManifestVersion": VERSION}
     return {
-        f"{identifier(name)}.yaml": dict(package, DefaultLocale=LOCALE, ManifestType="version", **common),
-        f"{identifier(name)}.locale.{LOCALE}.yaml": dict(
+        f"{identifier}.yaml": dict(package, DefaultLocale=LOCALE, ManifestType="version", **common),
+        f"{identifier}.locale.{LOCALE}.yaml": dict(
             package, PackageLocale=LOCALE, Publisher=facts["publisher"], PackageName=name, PackageUrl=url,
             License=facts["license"], ShortDescription=facts["summary"], Moniker=name,
             ManifestType="defaultLocale", **common),
-        f"{identifier(name)}.installer.yaml": dict(package, Installers=entries, ManifestType="installer",
-                                                   **common)}
-
-
-def kind(manifest):
-    return manifest["ManifestType"]
+        f"{identifier}.installer.yaml": dict(package, Installers=entries, ManifestType="installer", **common)}
 
 
 def scalar(text):
@@ -126,7 +118,7 @@ def emit(value, indent=""):
 
 def text(manifest):
     """The manifest as its file holds it, named by its schema for editors."""
-    schema = f"https://aka.ms/winget-manifest.{kind(manifest).lower()}.{VERSION}.schema.json"
+    schema = f"https://aka.ms/winget-manifest.{manifest['ManifestType'].lower()}.{VERSION}.schema.json"
     return "\n".join([f"# yaml-language-server: $schema={schema}", *emit(manifest), ""])
 
 
@@ -134,7 +126,7 @@ def write(site, url, version, files):
     """Writes the release's manifests into site, each checked first."""
     made = manifests(url, version, files)
     for file, manifest in made.items():
-        windows.check(manifest, SCHEMA.format(kind=kind(manifest)), f"the winget manifest {file}")
+        windows.check(manifest, SCHEMA.format(kind=manifest["ManifestType"]), f"the winget manifest {file}")
     if made:
         where = site / folder(next(iter(made.values()))["PackageIdentifier"], version)
         where.mkdir(parents=True, exist_ok=True)
