@@ -18,7 +18,7 @@ from . import Failure, tool, windows
 FOLDER = Path("winget")
 VERSION = "1.6.0"
 LOCALE = "en-US"
-SCHEMA = "winget/manifest.{kind}.1.6.0.json"
+SCHEMA = f"winget/manifest.{{kind}}.{VERSION}.json"
 
 
 def folder(package, version):
@@ -31,14 +31,11 @@ def msi_codes(msi):
     """The ProductCode and UpgradeCode of the .msi's Property table."""
     tool.need("msiinfo", "msitools")
     table = tool.run(["msiinfo", "export", msi, "Property"], f"msiinfo cannot read the Property table of {msi.name}")
-    properties = {}
     # Two header lines of column names and types, the table's name and
     # key, then a row a line, tab-separated, with DOS line ends; the codes
     # are ASCII, whatever code page the other values are in.
-    for line in table.decode("utf-8", "replace").split("\r\n")[3:]:
-        key, tab, value = line.partition("\t")
-        if tab:
-            properties[key] = value
+    rows = table.decode("utf-8", "replace").split("\r\n")[3:]
+    properties = dict(row.split("\t", 1) for row in rows if "\t" in row)
     codes = {key: properties.get(key) for key in ("ProductCode", "UpgradeCode")}
     for key, value in codes.items():
         if not value:
