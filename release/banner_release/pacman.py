@@ -14,13 +14,12 @@ from . import Failure, tool
 
 FOLDER = Path("pacman")
 SUFFIX = ".pkg.tar.zst"
-# What repo-add runs, besides bash and coreutils.
-_TOOLS = (("repo-add", "pacman-package-manager"), ("vercmp", "pacman-package-manager"),
-          ("bsdtar", "libarchive-tools"), ("gzip", "gzip"), ("gpgv", "gpgv"))
 
 
 def need():
-    for program, package in _TOOLS:
+    # What repo-add runs, besides bash and coreutils.
+    for program, package in (("repo-add", "pacman-package-manager"), ("vercmp", "pacman-package-manager"),
+                             ("bsdtar", "libarchive-tools"), ("gzip", "gzip"), ("gpgv", "gpgv")):
         tool.need(program, package)
 
 
