@@ -7,8 +7,8 @@ that was tested and shipped.
 
 Every date is the commit's, every owner root, every mode fixed, the JSON
 written with its members sorted and the gzip streams with no name and no
-time: the same archives give the same bytes, in any locale, time zone
-and umask."""
+time: the same archives give the same bytes, in any directory, locale,
+time zone and umask."""
 
 import gzip
 import hashlib
