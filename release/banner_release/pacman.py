@@ -62,7 +62,6 @@ def write(site, name, epoch, keyring):
     """Signs each package of each architecture's folder that no signature
     by keyring's key covers yet, and writes that folder's databases, dated
     epoch, signed."""
-    need()
     if not (site / FOLDER).is_dir():
         return
     with tempfile.TemporaryDirectory(prefix=f"{name}-pacman-") as work:
