@@ -1,22 +1,10 @@
 """CHANGELOG.md, the one record of what each version changed, and the
 Debian and RPM changelogs written from it.
 
-It is laid out as keepachangelog.com has it:
-
-    # Changelog                      an introduction, left alone
-    ## [Unreleased]                  what is not released yet, on top if
-                                     at all: it goes into no package
-    ## [X.Y.Z] - YYYY-MM-DD          one heading a release, newest first
-    - a change                       its changes, a list item each, whose
-      continued on a line of its     further lines are indented by two
-      own                            blanks or more
-    ### Added                        and/or under the subsections Added,
-    - a change                       Changed, Deprecated, Removed, Fixed
-                                     and Security, after the plain items
-    [1.0.0]: https://...             the link references, at the end
-
-read() refuses whatever else, with the line and the reason, so that a
-mistake stops the build rather than reaching a package.
+It is laid out as keepachangelog.com has it, in the form BUILDING.md
+("Releases") tells; [Unreleased] goes into no package.  read() refuses
+whatever else, with the line and the reason, so that a mistake stops the
+build rather than reaching a package.
 """
 
 import datetime
@@ -52,7 +40,8 @@ class Release:
     groups: list = field(default_factory=list)
 
 
-def _number(version):
+def version_numbers(version):
+    """An X.Y.Z version as numbers, which compare as the versions do."""
     return tuple(int(part) for part in version.split("."))
 
 
@@ -97,7 +86,7 @@ def read(text, name):
                 refuse(number, f"no such date: {release[2]}-{release[3]}-{release[4]}")
             if releases:
                 newer = releases[-1]
-                if _number(version) >= _number(newer.version):
+                if version_numbers(version) >= version_numbers(newer.version):
                     refuse(number, f"{version} comes after {newer.version}: newest first")
                 if date > newer.date:
                     refuse(number, f"{version}'s date {date} is later than {newer.version}'s")

@@ -7,8 +7,8 @@ that was tested and shipped.
 
 Every date is the commit's, every owner root, every mode fixed, the JSON
 written with its members sorted and the gzip streams with no name and no
-time: the same archives give the same bytes, in any locale, time zone
-and umask."""
+time: the same archives give the same bytes, in any directory, locale,
+time zone and umask."""
 
 import gzip
 import hashlib
@@ -27,13 +27,13 @@ from . import Failure
 # ARM program is ARMv5TE, which v5 says; the runtimes' matchers give a v5
 # image to a request for v6 or v7 too.
 PLATFORMS = {
-    "amd64": ("amd64", None),
-    "i386": ("386", None),
-    "arm64": ("arm64", None),
-    "armel": ("arm", "v5"),
-    "riscv64": ("riscv64", None),
-    "ppc64el": ("ppc64le", None),
-    "s390x": ("s390x", None),
+    "amd64": {"architecture": "amd64"},
+    "i386": {"architecture": "386"},
+    "arm64": {"architecture": "arm64"},
+    "armel": {"architecture": "arm", "variant": "v5"},
+    "riscv64": {"architecture": "riscv64"},
+    "ppc64el": {"architecture": "ppc64le"},
+    "s390x": {"architecture": "s390x"},
 }
 # The image's user: nobody and nogroup, as most systems number them; the
 # image has no /etc/passwd to name them by.
@@ -75,11 +75,7 @@ def platform(architecture):
     """The OCI platform of a Debian architecture's program."""
     if architecture not in PLATFORMS:
         raise Failure(f"no OCI platform is known for the Debian architecture {architecture}")
-    arch, variant = PLATFORMS[architecture]
-    found = {"architecture": arch, "os": "linux"}
-    if variant:
-        found["variant"] = variant
-    return found
+    return dict(PLATFORMS[architecture], os="linux")
 
 
 def shipped_files(archive, name, version, target):
@@ -105,38 +101,28 @@ def shipped_files(archive, name, version, target):
     return found
 
 
-def tar_entry(tar, name, data, mode, mtime):
-    info = tarfile.TarInfo(name)
-    info.mode, info.mtime = mode, mtime
-    info.uid = info.gid = 0
-    info.uname = info.gname = ""
-    if data is None:
-        info.type = tarfile.DIRTYPE
-        tar.addfile(info)
-    else:
-        info.size = len(data)
-        tar.addfile(info, io.BytesIO(data))
-
-
 def tar_bytes(entries, mtime):
-    """A tar file of entries (name: bytes, or None for a folder), in byte
-    order of their names, each owned by root, a file 0644 or, when its
-    name is in executable, 0755."""
+    """A tar file of entries (name: (bytes, or None for a folder, mode)),
+    in byte order of their names, each owned by root."""
     buffer = io.BytesIO()
     with tarfile.open(fileobj=buffer, mode="w", format=tarfile.USTAR_FORMAT) as tar:
         for name in sorted(entries, key=lambda n: n.encode("utf-8")):
             data, mode = entries[name]
-            tar_entry(tar, name, data, mode, mtime)
+            info = tarfile.TarInfo(name)
+            info.mode, info.mtime = mode, mtime
+            info.uid = info.gid = 0
+            info.uname = info.gname = ""
+            if data is None:
+                info.type = tarfile.DIRTYPE
+                tar.addfile(info)
+            else:
+                info.size = len(data)
+                tar.addfile(info, io.BytesIO(data))
     return buffer.getvalue()
 
 
-def layer(files, name, mtime):
-    """The image's one layer, uncompressed: the files at its root."""
-    return tar_bytes({n: (data, 0o755 if n == name else 0o644) for n, data in files.items()}, mtime)
-
-
 def json_bytes(value):
-    return json.dumps(value, sort_keys=True, separators=(",", ":"), ensure_ascii=True).encode("ascii")
+    return json.dumps(value, sort_keys=True, separators=(",", ":")).encode("ascii")
 
 
 def digest(data):
@@ -148,6 +134,8 @@ def descriptor(media_type, data, **more):
 
 
 def created(timestamp):
+    """A time in seconds since the epoch as OCI and SPDX write dates, in
+    UTC."""
     return datetime.fromtimestamp(timestamp, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
@@ -173,7 +161,8 @@ def image(dist, name, version, commit, timestamp, architectures):
             raise Failure(f"two targets would be the image of {json_bytes(where).decode()}")
         platforms.add(json_bytes(where))
         files = shipped_files(Path(dist, archive_name(name, version, target)), name, version, target)
-        plain = layer(files, name, timestamp)
+        # The image's one layer: the files at its root.
+        plain = tar_bytes({n: (data, 0o755 if n == name else 0o644) for n, data in files.items()}, timestamp)
         packed = blob(gzip.compress(plain, compresslevel=9, mtime=0))
         config = blob(json_bytes(dict(where, created=date, config={
             "Entrypoint": [f"/{name}"], "User": USER, "WorkingDir": "/",

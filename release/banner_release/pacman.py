@@ -14,13 +14,12 @@ from . import Failure, tool
 
 FOLDER = Path("pacman")
 SUFFIX = ".pkg.tar.zst"
-# What repo-add runs, besides bash and coreutils.
-_TOOLS = (("repo-add", "pacman-package-manager"), ("vercmp", "pacman-package-manager"),
-          ("bsdtar", "libarchive-tools"), ("gzip", "gzip"), ("gpgv", "gpgv"))
 
 
 def need():
-    for program, package in _TOOLS:
+    # What repo-add runs, besides bash and coreutils.
+    for program, package in (("repo-add", "pacman-package-manager"), ("vercmp", "pacman-package-manager"),
+                             ("bsdtar", "libarchive-tools"), ("gzip", "gzip"), ("gpgv", "gpgv")):
         tool.need(program, package)
 
 
@@ -63,7 +62,6 @@ def write(site, name, epoch, keyring):
     """Signs each package of each architecture's folder that no signature
     by keyring's key covers yet, and writes that folder's databases, dated
     epoch, signed."""
-    need()
     if not (site / FOLDER).is_dir():
         return
     with tempfile.TemporaryDirectory(prefix=f"{name}-pacman-") as work:

@@ -6,16 +6,14 @@ each with its upstream name, version and licenses.
 
 The project's name, version, licenses, publisher and summary are the
 build tree's facts (release-facts.json, which packaging/CMakeLists.txt
-writes).  The same
-files and facts give the same bytes: the document is laid out as CMake's
-JSON writer laid out the releases made before this module, members in
-name order, arrays in name order too, so that a rebuild of an old release
-compares byte for byte."""
+writes).  The same files and facts give the same bytes: the document is
+laid out as CMake's JSON writer laid out the releases made before this
+module, members in name order, arrays in name order too, so that a
+rebuild of an old release compares byte for byte."""
 
 import hashlib
 import json
 import re
-from datetime import datetime, timezone
 from pathlib import Path
 
 from . import Failure, notices
@@ -50,22 +48,14 @@ def read_facts(tree):
     return {n: facts[n] for n in FACT_NAMES}
 
 
-def string(text):
-    """text as a JSON string, all but ASCII escaped as \\uXXXX, as CMake's
-    writer escaped it too (which dropped DEL, which this keeps)."""
-    return json.dumps(text)
-
-
 def short(value):
     """A value that is written on one line, as it is written, else None: a
     scalar, an empty object or array, or an array of those whose line,
     brackets and commas included, is shorter than the margin."""
-    if value == {} or value == []:
-        return "{}" if isinstance(value, dict) else "[]"
-    if isinstance(value, bool):
-        return "true" if value else "false"
-    if isinstance(value, str):
-        return string(value)
+    if isinstance(value, (str, bool)) or value == {} or value == []:
+        # Text with all but ASCII escaped as \\uXXXX, as CMake's writer
+        # escaped it too (which dropped DEL, which this keeps).
+        return json.dumps(value)
     if isinstance(value, list):
         items = [short(v) if not isinstance(v, (dict, list)) or not v else None for v in value]
         if None not in items and len(", ".join(items)) + 4 < MARGIN:
@@ -86,26 +76,18 @@ def layout(document):
         if short(value) is not None:
             return short(value)
         if isinstance(value, dict):
-            members = []
-            for key in sorted(value):
-                member = value[key]
-                members.append(f"\n{inner}{string(key)} : " + (
-                    short(member) if short(member) is not None else f"\n{inner}{text(member, inner)}"))
-            return "{" + ",".join(members) + f"\n{indent}}}"
+            return "{" + ",".join(f"\n{inner}{json.dumps(key)} : "
+                                  + (short(value[key]) or f"\n{inner}{text(value[key], inner)}")
+                                  for key in sorted(value)) + f"\n{indent}}}"
         return "[" + ",".join(f"\n{inner}{text(item, inner)}" for item in value) + f"\n{indent}]"
 
     return text(document, "") + "\n"
 
 
-def untested_line():
-    """The line of the untested build's comment, as layout() writes it."""
-    return f'{INDENT}{string("comment")} : {string(UNTESTED_COMMENT)},\n'
-
-
 def as_tested(data):
     """The document of a build packed untested (bytes), as the same build
     with its tests run writes it: less its comment's line."""
-    line = untested_line().encode()
+    line = f'{INDENT}"comment" : {json.dumps(UNTESTED_COMMENT)},\n'.encode()
     return b"".join(kept for kept in data.splitlines(keepends=True) if kept != line)
 
 
@@ -254,8 +236,3 @@ def packaged(tree):
     return sorted((p.name for p in folder.iterdir()
                    if p.is_file() and not p.is_symlink() and not p.name.endswith(".sha256")),
                   key=lambda n: n.encode("utf-8", errors="surrogateescape"))
-
-
-def created(timestamp):
-    """A time in seconds since the epoch as SPDX writes dates, in UTC."""
-    return datetime.fromtimestamp(timestamp, timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")

@@ -8,14 +8,10 @@ a copy of it in a bucket follows the site."""
 import json
 from pathlib import Path
 
-from . import Failure, windows
+from . import Failure, changelog, windows
 
 FOLDER = Path("scoop")
 SCHEMA = "scoop/schema.json"
-
-
-def _number(version):
-    return tuple(int(part) for part in version.split("."))
 
 
 def manifest(url, version, files):
@@ -53,7 +49,7 @@ def write(site, url, version, files):
     if path.is_file():
         try:
             theirs = json.loads(path.read_text("utf-8"))["version"]
-            newer = _number(theirs) > _number(version)
+            newer = changelog.version_numbers(theirs) > changelog.version_numbers(version)
         except (ValueError, KeyError, TypeError) as error:
             raise Failure(f"{path} is no Scoop manifest of publish's: {error}")
         if newer:

@@ -18,13 +18,7 @@ from . import Failure, tool, windows
 FOLDER = Path("winget")
 VERSION = "1.6.0"
 LOCALE = "en-US"
-SCHEMA = "winget/manifest.{kind}.1.6.0.json"
-
-
-def identifier(name):
-    """winget names a package Publisher.Name, where neither holds a blank:
-    the project publishes itself."""
-    return f"{name}.{name}"
+SCHEMA = f"winget/manifest.{{kind}}.{VERSION}.json"
 
 
 def folder(package, version):
@@ -37,14 +31,11 @@ def msi_codes(msi):
     """The ProductCode and UpgradeCode of the .msi's Property table."""
     tool.need("msiinfo", "msitools")
     table = tool.run(["msiinfo", "export", msi, "Property"], f"msiinfo cannot read the Property table of {msi.name}")
-    properties = {}
     # Two header lines of column names and types, the table's name and
     # key, then a row a line, tab-separated, with DOS line ends; the codes
     # are ASCII, whatever code page the other values are in.
-    for line in table.decode("utf-8", "replace").split("\r\n")[3:]:
-        key, tab, value = line.partition("\t")
-        if tab:
-            properties[key] = value
+    rows = table.decode("utf-8", "replace").split("\r\n")[3:]
+    properties = dict(row.split("\t", 1) for row in rows if "\t" in row)
     codes = {key: properties.get(key) for key in ("ProductCode", "UpgradeCode")}
     for key, value in codes.items():
         if not value:
@@ -61,7 +52,10 @@ def manifests(url, version, files):
         return {}
     facts = windows.facts(files, first[0][0])
     name = facts["name"]
-    package = {"PackageIdentifier": identifier(name), "PackageVersion": version}
+    # winget names a package Publisher.Name, where neither holds a blank:
+    # the project publishes itself.
+    identifier = f"{name}.{name}"
+    package = {"PackageIdentifier": identifier, "PackageVersion": version}
     entries = []
     for msi, architecture in found["msi"]:
         codes = msi_codes(msi)
@@ -76,17 +70,12 @@ def manifests(url, version, files):
                         "InstallerUrl": f"{url}/{archive.name}", "InstallerSha256": windows.sha256(archive)})
     common = {"ManifestVersion": VERSION}
     return {
-        f"{identifier(name)}.yaml": dict(package, DefaultLocale=LOCALE, ManifestType="version", **common),
-        f"{identifier(name)}.locale.{LOCALE}.yaml": dict(
+        f"{identifier}.yaml": dict(package, DefaultLocale=LOCALE, ManifestType="version", **common),
+        f"{identifier}.locale.{LOCALE}.yaml": dict(
             package, PackageLocale=LOCALE, Publisher=facts["publisher"], PackageName=name, PackageUrl=url,
             License=facts["license"], ShortDescription=facts["summary"], Moniker=name,
             ManifestType="defaultLocale", **common),
-        f"{identifier(name)}.installer.yaml": dict(package, Installers=entries, ManifestType="installer",
-                                                   **common)}
-
-
-def kind(manifest):
-    return manifest["ManifestType"]
+        f"{identifier}.installer.yaml": dict(package, Installers=entries, ManifestType="installer", **common)}
 
 
 def scalar(text):
@@ -126,7 +115,7 @@ def emit(value, indent=""):
 
 def text(manifest):
     """The manifest as its file holds it, named by its schema for editors."""
-    schema = f"https://aka.ms/winget-manifest.{kind(manifest).lower()}.{VERSION}.schema.json"
+    schema = f"https://aka.ms/winget-manifest.{manifest['ManifestType'].lower()}.{VERSION}.schema.json"
     return "\n".join([f"# yaml-language-server: $schema={schema}", *emit(manifest), ""])
 
 
@@ -134,7 +123,7 @@ def write(site, url, version, files):
     """Writes the release's manifests into site, each checked first."""
     made = manifests(url, version, files)
     for file, manifest in made.items():
-        windows.check(manifest, SCHEMA.format(kind=kind(manifest)), f"the winget manifest {file}")
+        windows.check(manifest, SCHEMA.format(kind=manifest["ManifestType"]), f"the winget manifest {file}")
     if made:
         where = site / folder(next(iter(made.values()))["PackageIdentifier"], version)
         where.mkdir(parents=True, exist_ok=True)
