@@ -18,6 +18,7 @@ import tempfile
 from pathlib import Path, PurePosixPath
 
 from . import NAME, Failure, apt, authenticode, checkout, dnf, folder, pacman, records, scoop, tool, winget
+from .changelog import version_numbers
 from . import dist as dist_folder
 from .openpgp import Keyring
 
@@ -37,10 +38,6 @@ def kind_of(file):
     return file[:match.start(1)] + "{version}" + file[match.end(1):]
 
 
-def _number(version):
-    return tuple(int(part) for part in version.split("."))
-
-
 def read_release(dist):
     """The files of the release in dist, sorted, without their checksum
     files, which they must match (dist.checked_files), and its version."""
@@ -48,7 +45,7 @@ def read_release(dist):
     for file in files:
         if version_of(file) is None:
             raise Failure(f"{dist / file} is not a release file of {NAME}")
-    versions = sorted({version_of(file) for file in files}, key=_number)
+    versions = sorted({version_of(file) for file in files}, key=version_numbers)
     if len(versions) > 1:
         raise Failure(f"{dist} holds the files of {len(versions)} versions, {', '.join(versions)}: one release at a time")
     return files, versions[0]
@@ -103,7 +100,7 @@ def missing(site, files, version):
                 others.setdefault(other, set()).add(kind_of(path.name))
     if not others:
         return [], None
-    previous = max(others, key=_number)
+    previous = max(others, key=version_numbers)
     lacking = others[previous] - {kind_of(file) for file in files}
     return sorted(kind.replace("{version}", version) for kind in lacking), previous
 
