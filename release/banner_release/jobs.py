@@ -8,7 +8,6 @@ build, as CMakePresets.json names them."""
 
 import os
 import re
-import shutil
 import subprocess
 from pathlib import Path
 
@@ -118,11 +117,7 @@ def installed(wanted):
     return [package for package in wanted if package in present]
 
 
-def _say(line):
-    print(line, flush=True)
-
-
-def install(packages, report=_say):
+def install(packages):
     """Installs those of packages that are missing, adding the foreign
     architectures they need first; nothing at all, not even apt-get
     update, when none is."""
@@ -132,24 +127,20 @@ def install(packages, report=_say):
         return
     if os.geteuid() != 0:
         raise Failure(f"missing: {' '.join(missing)}; run this as root (or with sudo)")
-    add_architectures(missing, report)
-    report(f"install-packages: installing {' '.join(missing)}")
+    add_architectures(missing)
+    print(f"install-packages: installing {' '.join(missing)}", flush=True)
     debian.apt_get("update", "-qq")
     debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)
 
 
-def add_architectures(packages, report):
+def add_architectures(packages):
     """Tells dpkg of each foreign architecture that packages name."""
     native = debian.native_architecture()
     known = tool.run(["dpkg", "--print-foreign-architectures"],
                      "dpkg cannot list its foreign architectures").decode().split()
     for package in packages:
-        architecture = package.split("=", 1)[0].partition(":")[2]
+        architecture = debian.package_architecture(package)
         if architecture and architecture != native and architecture not in known:
-            report(f"install-packages: adding the architecture {architecture}")
+            print(f"install-packages: adding the architecture {architecture}", flush=True)
             tool.run(["dpkg", "--add-architecture", architecture], f"dpkg cannot add the architecture {architecture}")
             known.append(architecture)
-
-
-def have_cmake():
-    return shutil.which("cmake") is not None
