@@ -157,7 +157,6 @@ def write(dist, version, commit, tests, release_files):
     for first, second in zip(taken, taken[1:]):
         if first.suite == second.suite:
             raise Failure(f"two Release files of the suite {first.suite}")
-    dist = Path(dist)
     name = f"{NAME}-{version}.buildinfo"
     record = _deb822().Deb822()
     record["Format"] = "1.0"
@@ -203,13 +202,9 @@ def _files(dist, left_out):
     for entry in sorted(os.scandir(dist), key=lambda e: os.fsencode(e.name)):
         if entry.name in left_out or not stat.S_ISREG(entry.stat(follow_symlinks=False).st_mode):
             continue
-        digest = hashlib.sha256()
-        size = 0
         with open(entry.path, "rb") as file:
-            while chunk := file.read(1 << 20):
-                digest.update(chunk)
-                size += len(chunk)
-        found.append((digest.hexdigest(), size, entry.name))
+            digest = hashlib.file_digest(file, "sha256").hexdigest()
+            found.append((digest, os.fstat(file.fileno()).st_size, entry.name))
     return found
 
 

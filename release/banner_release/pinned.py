@@ -10,24 +10,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from contextlib import contextmanager
 from pathlib import Path
 
 from . import NAME, Failure, buildinfo, checkout, debian, dist, root, tool
 
 
-def warn(command, line):
-    print(f"{command}: {line}", file=sys.stderr, flush=True)
-
-
-@contextmanager
 def scratch_folder(prefix):
     """A folder of this run's own, removed with all it holds afterwards."""
-    folder = Path(tempfile.mkdtemp(prefix=prefix, dir=os.environ.get("TMPDIR") or "/tmp"))
-    try:
-        yield folder
-    finally:
-        shutil.rmtree(folder)
+    return tempfile.TemporaryDirectory(prefix=prefix, dir=os.environ.get("TMPDIR") or "/tmp")
 
 
 def copy_source(top, into):
@@ -36,7 +26,8 @@ def copy_source(top, into):
     if not checkout.is_checkout(top):
         # The binary releases alone, as the root says, since the source
         # archive and the .buildinfo need the commit.
-        warn("build-pinned", f"{top} is not a git checkout: building the tree as it is")
+        print(f"build-pinned: {top} is not a git checkout: building the tree as it is",
+              file=sys.stderr, flush=True)
         into.mkdir()
         packed = subprocess.Popen(["tar", "-C", str(top), "--exclude=./build", "--exclude=./dist", "-c", "."],
                                   stdout=subprocess.PIPE)
@@ -49,7 +40,8 @@ def copy_source(top, into):
     changed = tool.run(["git", "-C", top, "status", "--porcelain", "--untracked-files=no"],
                        f"git cannot tell what changed in {top}")
     if changed:
-        warn("build-pinned", f"building the last commit, {commit}; changes not committed are left out")
+        print(f"build-pinned: building the last commit, {commit}; changes not committed are left out",
+              file=sys.stderr, flush=True)
     tool.run(["git", "clone", "--quiet", "--no-checkout", top, into], f"git cannot clone {top}")
     tool.run(["git", "-C", into, "checkout", "--quiet", "--detach", commit], f"git cannot check out {commit}")
     return commit
@@ -97,7 +89,8 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
     mode = "root" if os.geteuid() == 0 else "unshare"
     if shutil.which("mmdebstrap") is None:
         raise Failure(f"needs mmdebstrap (Debian: apt-get install mmdebstrap{' uidmap' if mode == 'unshare' else ''})")
-    with scratch_folder(f"{NAME}-pinned.") as scratch:
+    with scratch_folder(f"{NAME}-pinned.") as name:
+        scratch = Path(name)
         commit = copy_source(top, scratch / NAME)
         cache.mkdir(parents=True, exist_ok=True)
         new = scratch / "dist"
@@ -134,7 +127,7 @@ def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
     rebuilt = top / "build" / "rebuilt-dist"
     with scratch_folder(f"{NAME}-rebuild.") as scratch:
         # The suites as the record names them, and as they were then.
-        listed = scratch / "packages"
+        listed = Path(scratch, "packages")
         listed.write_text("".join(f"{debian.SNAPSHOT_COMMENT}{debian.snapshot_line(suite.suite, suite.date)}\n"
                                   for suite in suites)
                           + "".join(f"{entry}\n" for entry in buildinfo.packages(record)))
