@@ -1,8 +1,6 @@
 """The .buildinfo of a release, in the form of Debian's .buildinfo
-(deb822), written and read here alone, with python3-debian: what built the
-release (the commit, the suites the root came from, every installed
-package with its exact version), whether its tests passed, and every other
-file of the release with its size and SHA-256.
+(deb822), written and read here alone, with python3-debian;
+release/write-buildinfo says what it records.
 
 Nothing about who wrote it, where or when: the same packages and the same
 files give the same bytes, in any directory, locale, time zone and
@@ -146,10 +144,8 @@ def packages(record):
 
 
 def write(dist, version, commit, tests, release_files):
-    """Writes dist/NAME-VERSION.buildinfo and its checksum file: the
-    record of every other file of dist, of the suites whose Release files
-    (plain or clear-signed) are release_files, one each, and of every
-    package installed here."""
+    """Writes dist/NAME-VERSION.buildinfo and its checksum file; release_files
+    are the suites' Release files (plain or clear-signed), one each."""
     if tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"--tests is '{TESTS_PASSED}' or '{TESTS_NOT_RUN}', not '{tests}'")
     checkout.full_id(commit)

@@ -75,9 +75,8 @@ def check_release(new, commit, tests, suites):
 
 
 def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested, packages=None):
-    """Builds every release of top in a pinned root of suites, and puts it
-    in dist_folder, replacing what was there only once the new one is
-    whole and checked; a failed run leaves the old one as it was."""
+    """release/build-pinned: every release of top, from a root of suites,
+    into dist_folder."""
     try:
         # Refused now, as the swap at the end would refuse it, rather than
         # after the build, and before anything else is looked at.
@@ -111,10 +110,8 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
 
 
 def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
-    """Builds the release that the .buildinfo at record_path records
-    again, in a root of exactly the package versions it names, from each
-    suite it names, into top/build/rebuilt-dist, and names each file that
-    differs from it; True when none does."""
+    """release/rebuild-pinned: the release that record_path records, built
+    again into top/build/rebuilt-dist and compared; True when the same."""
     record = buildinfo.read(record_path)
     commit = record["Git-Commit"]
     if not checkout.is_checkout(top):
