@@ -127,20 +127,15 @@ def install(packages):
         return
     if os.geteuid() != 0:
         raise Failure(f"missing: {' '.join(missing)}; run this as root (or with sudo)")
-    add_architectures(missing)
-    print(f"install-packages: installing {' '.join(missing)}", flush=True)
-    debian.apt_get("update", "-qq")
-    debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)
-
-
-def add_architectures(packages):
-    """Tells dpkg of each foreign architecture that packages name."""
     native = debian.native_architecture()
     known = tool.run(["dpkg", "--print-foreign-architectures"],
                      "dpkg cannot list its foreign architectures").decode().split()
-    for package in packages:
+    for package in missing:
         architecture = debian.package_architecture(package)
         if architecture and architecture != native and architecture not in known:
             print(f"install-packages: adding the architecture {architecture}", flush=True)
             tool.run(["dpkg", "--add-architecture", architecture], f"dpkg cannot add the architecture {architecture}")
             known.append(architecture)
+    print(f"install-packages: installing {' '.join(missing)}", flush=True)
+    debian.apt_get("update", "-qq")
+    debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)
