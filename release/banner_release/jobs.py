@@ -81,23 +81,15 @@ def workflows(top, binary=False):
     """The release workflows that CMakePresets.json names and this machine
     can build, as cmake lists them; with binary, those that build a
     program (all but release-source)."""
-    release, _ = this_release()
-    since = {target: first for target, first, _ in target_facts(top)}
+    _, too_new = target_jobs(top)
     listed = subprocess.run(["cmake", "--list-presets=workflow"], cwd=top, stdout=subprocess.PIPE)
     if listed.returncode != 0:
         raise Failure("cmake cannot list the workflow presets, as it says above")
     names = re.findall(r'^ *"(release-[^"]*)"', listed.stdout.decode(), re.MULTILINE)
     if not names:
         raise Failure("CMakePresets.json names no release workflow")
-    chosen = []
-    for workflow in names:
-        target = workflow.removeprefix("release-")
-        if workflow == SOURCE_WORKFLOW:
-            if not binary:
-                chosen.append(workflow)
-        elif not since.get(target) or (release is not None and release >= since[target]):
-            chosen.append(workflow)
-    return chosen
+    return [workflow for workflow in names if workflow.removeprefix("release-") not in too_new
+            and not (binary and workflow == SOURCE_WORKFLOW)]
 
 
 def installed(wanted):
