@@ -1,10 +1,9 @@
-"""The jobs and their Debian packages: a job is a line of
-debian-packages.txt or a shipped target, whose file in targets/ names its
-packages (target_debian_packages) and may name the first Debian release
-that has all it needs (target_debian_since).  CMake reads the target
-files (release/target-facts.cmake), so that a comment or a line break in
-one changes nothing; and the release workflows that this machine can
-build, as CMakePresets.json names them."""
+"""The jobs and their Debian packages, as release/install-packages tells
+them: a target's file names its packages (target_debian_packages) and may
+name the first Debian release that has all it needs (target_debian_since).
+CMake reads the target files (release/target-facts.cmake), so that a
+comment or a line break in one changes nothing.  And the release
+workflows that this machine can build, as CMakePresets.json names them."""
 
 import os
 import re

@@ -14,6 +14,9 @@ from pathlib import Path
 
 from . import NAME, Failure, buildinfo, checkout, debian, dist, root, tool
 
+# Where a rebuild goes in the checkout, to be compared.
+REBUILT = Path("build", "rebuilt-dist")
+
 
 def scratch_folder(prefix):
     """A folder of this run's own, removed with all it holds afterwards."""
@@ -74,7 +77,7 @@ def check_release(new, commit, tests, suites):
         raise Failure(f"the root was made from the suites {' '.join(took)}, not {' '.join(suites)}")
 
 
-def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested, packages=None):
+def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested, packages):
     """release/build-pinned: every release of top, from a root of suites,
     into dist_folder."""
     try:
@@ -111,7 +114,7 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
 
 def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
     """release/rebuild-pinned: the release that record_path records, built
-    again into top/build/rebuilt-dist and compared; True when the same."""
+    again into top/REBUILT and compared; True when the same."""
     record = buildinfo.read(record_path)
     commit = record["Git-Commit"]
     if not checkout.is_checkout(top):
@@ -121,7 +124,7 @@ def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
         raise Failure(f"{record_path} is of commit {commit}, and this checkout is at {head}: "
                       f"check that one out first (git checkout {commit})")
     suites = buildinfo.suites(record)
-    rebuilt = top / "build" / "rebuilt-dist"
+    rebuilt = top / REBUILT
     with scratch_folder(f"{NAME}-rebuild.") as scratch:
         # The suites as the record names them, and as they were then.
         listed = Path(scratch, "packages")
