@@ -177,12 +177,10 @@ def _suite_of(path):
             fields = _deb822().Release(file)
     except OSError as error:
         raise Failure(f"cannot read {path.resolve()}: {error.strerror}")
-    found = []
     for field in ("Codename", "Date"):
         if not fields.get(field):
             raise Failure(f"{path.resolve()} has no {field}")
-        found.append(fields[field])
-    return Suite(archive_of(found[0]), *found)
+    return Suite(archive_of(fields["Codename"]), fields["Codename"], fields["Date"])
 
 
 def archive_of(suite):
