@@ -1,8 +1,6 @@
 """The .buildinfo of a release, in the form of Debian's .buildinfo
-(deb822), written and read here alone, with python3-debian: what built the
-release (the commit, the suites the root came from, every installed
-package with its exact version), whether its tests passed, and every other
-file of the release with its size and SHA-256.
+(deb822), written and read here alone, with python3-debian;
+release/write-buildinfo says what it records.
 
 Nothing about who wrote it, where or when: the same packages and the same
 files give the same bytes, in any directory, locale, time zone and
@@ -146,10 +144,8 @@ def packages(record):
 
 
 def write(dist, version, commit, tests, release_files):
-    """Writes dist/NAME-VERSION.buildinfo and its checksum file: the
-    record of every other file of dist, of the suites whose Release files
-    (plain or clear-signed) are release_files, one each, and of every
-    package installed here."""
+    """Writes dist/NAME-VERSION.buildinfo and its checksum file; release_files
+    are the suites' Release files (plain or clear-signed), one each."""
     if tests not in (TESTS_PASSED, TESTS_NOT_RUN):
         raise Failure(f"--tests is '{TESTS_PASSED}' or '{TESTS_NOT_RUN}', not '{tests}'")
     checkout.full_id(commit)
@@ -157,7 +153,6 @@ def write(dist, version, commit, tests, release_files):
     for first, second in zip(taken, taken[1:]):
         if first.suite == second.suite:
             raise Failure(f"two Release files of the suite {first.suite}")
-    dist = Path(dist)
     name = f"{NAME}-{version}.buildinfo"
     record = _deb822().Deb822()
     record["Format"] = "1.0"
@@ -182,12 +177,10 @@ def _suite_of(path):
             fields = _deb822().Release(file)
     except OSError as error:
         raise Failure(f"cannot read {path.resolve()}: {error.strerror}")
-    found = []
     for field in ("Codename", "Date"):
         if not fields.get(field):
             raise Failure(f"{path.resolve()} has no {field}")
-        found.append(fields[field])
-    return Suite(archive_of(found[0]), *found)
+    return Suite(archive_of(fields["Codename"]), fields["Codename"], fields["Date"])
 
 
 def archive_of(suite):
@@ -203,13 +196,9 @@ def _files(dist, left_out):
     for entry in sorted(os.scandir(dist), key=lambda e: os.fsencode(e.name)):
         if entry.name in left_out or not stat.S_ISREG(entry.stat(follow_symlinks=False).st_mode):
             continue
-        digest = hashlib.sha256()
-        size = 0
         with open(entry.path, "rb") as file:
-            while chunk := file.read(1 << 20):
-                digest.update(chunk)
-                size += len(chunk)
-        found.append((digest.hexdigest(), size, entry.name))
+            digest = hashlib.file_digest(file, "sha256").hexdigest()
+            found.append((digest, os.fstat(file.fileno()).st_size, entry.name))
     return found
 
 

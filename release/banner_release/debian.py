@@ -17,10 +17,9 @@ import shlex
 import subprocess
 from pathlib import Path
 
-from . import NAME, Failure, buildinfo
 # The archives, the snapshot moments and the installed packages are read
 # as the .buildinfo records them.
-from .buildinfo import archive_of
+from . import NAME, Failure, buildinfo
 
 native_architecture = buildinfo.architecture
 
@@ -39,14 +38,9 @@ ROOT_CACHE = Path("/var/cache", NAME, "debs")
 # tool output in one locale.  LANGUAGE is left unset.
 ROOT_ENVIRONMENT = ("PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin",
                     "HOME=/root", "LC_ALL=C.UTF-8", "DEBIAN_FRONTEND=noninteractive")
-# apt-get, waiting for another apt or dpkg to finish (a fresh machine's
-# unattended upgrades, another job) instead of failing at once on its lock.
-APT_GET = ("apt-get", "-o", "DPkg::Lock::Timeout=900")
 
 SNAPSHOT_COMMENT = "# snapshot: "
-_NAME = r"[a-z0-9][a-z0-9+.-]*(?::[a-z0-9-]+)?"
-PACKAGE_NAME = re.compile(_NAME)
-_ENTRY = re.compile(rf"({_NAME})=([A-Za-z0-9.+~:-]+)")
+_ENTRY = re.compile(r"[a-z0-9][a-z0-9+.-]*(?::[a-z0-9-]+)?=[A-Za-z0-9.+~:-]+")
 
 
 def pinned_suites(release=PINNED_RELEASE):
@@ -59,14 +53,15 @@ def pinned_suites(release=PINNED_RELEASE):
 def source_line(suite, mirror=MIRROR, security_mirror=SECURITY_MIRROR):
     """The apt source of suite, from mirror, or security_mirror for the
     security suites."""
-    return f"deb {mirror if archive_of(suite) == 'debian' else security_mirror} {suite} main"
+    return f"deb {mirror if buildinfo.archive_of(suite) == 'debian' else security_mirror} {suite} main"
 
 
 def snapshot_line(suite, date):
     """The apt source of suite as it was at date, the Date of its Release
     file, as a .buildinfo records it."""
-    stamp = buildinfo.snapshot_stamp(buildinfo.Suite(archive_of(suite), suite, date))
-    return f"deb {SNAPSHOT_ARCHIVES}/{archive_of(suite)}/{stamp}/ {suite} main"
+    archive = buildinfo.archive_of(suite)
+    stamp = buildinfo.snapshot_stamp(buildinfo.Suite(archive, suite, date))
+    return f"deb {SNAPSHOT_ARCHIVES}/{archive}/{stamp}/ {suite} main"
 
 
 def pinned_cache():
@@ -133,7 +128,9 @@ def installed_packages():
 def apt_get(*args):
     """Runs apt-get with args, its questions answered as asked by nobody;
     fails naming what it could not do."""
-    command = [*APT_GET, *args]
+    # Waiting for another apt or dpkg to finish (a fresh machine's unattended
+    # upgrades, another job) instead of failing at once on its lock.
+    command = ["apt-get", "-o", "DPkg::Lock::Timeout=900", *args]
     if subprocess.run(command, stdin=subprocess.DEVNULL,
                       env={**os.environ, "DEBIAN_FRONTEND": "noninteractive"}).returncode != 0:
         raise Failure(f"{' '.join(command)} failed, as it says above")

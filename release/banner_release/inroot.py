@@ -38,16 +38,12 @@ def install(top):
     jobs.install([package for job in wanted for package in known[job]])
 
 
-def by_name(entries):
-    return sorted(entries, key=lambda entry: entry.split("=", 1)[0].encode())
-
-
 def install_exactly(path):
     """Exactly the packages of the package list at path, and then the root
     must hold those and nothing else; a version no longer on the mirrors
     is taken from the snapshot sources that the list names."""
     packages, snapshots = debian.read_packages(path)
-    wanted = by_name(packages)
+    wanted = sorted(packages, key=buildinfo.package_order)
     if not wanted:
         raise Failure(f"{path} names no package")
     for architecture in sorted({debian.package_architecture(entry) for entry in wanted} - {None}):
@@ -103,12 +99,11 @@ def release_files(lists=LISTS):
     Release): its date is what snapshot.debian.org serves the same
     archive by."""
     names = sorted((path.name for path in lists.iterdir()), key=os.fsencode) if lists.is_dir() else []
-    found = [lists / name for name in names if name.endswith("_InRelease")]
-    found += [lists / name for name in names
-              if name.endswith("_Release") and name.removesuffix("_Release") + "_InRelease" not in names]
+    found = [lists / name for name in names if name.endswith("_InRelease") or (
+             name.endswith("_Release") and name.removesuffix("_Release") + "_InRelease" not in names)]
     if not found:
         raise Failure(f"no suite's Release file in {lists}")
-    return sorted(found, key=lambda path: os.fsencode(path.name))
+    return found
 
 
 def cached_version(tree):
@@ -123,14 +118,13 @@ def cached_version(tree):
     return ""
 
 
-def check_dist(top, workflows, commit, project=NAME):
+def check_dist(top, workflows, commit):
     """dist/ holds exactly what each workflow published (the files that its
     tests passed, in packages/ of its build tree, release-NAME building in
     build/NAME), the source archive, and the bill of materials and the
     .buildinfo when there is a commit; each file byte for byte, each with
     its checksum file, which checks; and the .buildinfo records each
     file."""
-    top = Path(top)
     folder = top / "dist"
     expected, wrong, version = set(), [], None
     for workflow in workflows:
@@ -140,7 +134,7 @@ def check_dist(top, workflows, commit, project=NAME):
             raise Failure(f"{workflow} built version '{built}', and the others '{version or ''}'")
         version = built
         if workflow == jobs.SOURCE_WORKFLOW:
-            expected |= {f"{project}-{version}.tar.gz", f"{project}-{version}.tar.gz.sha256"}
+            expected |= {f"{NAME}-{version}.tar.gz", f"{NAME}-{version}.tar.gz.sha256"}
             continue
         made = [path for path in sorted((tree / "packages").glob("*")) if path.is_file()]
         if not made:
@@ -151,10 +145,10 @@ def check_dist(top, workflows, commit, project=NAME):
             if not published.is_file() or published.read_bytes() != path.read_bytes():
                 print(f"in-root: dist/{path.name} is not what {workflow} made and tested", file=sys.stderr)
                 wrong.append(path.name)
-    record = f"{project}-{version}.buildinfo"
+    record = f"{NAME}-{version}.buildinfo"
     if commit:
-        expected |= {f"{project}-{version}-oci.tar", f"{project}-{version}-oci.tar.sha256",
-                     f"{project}-{version}.spdx.json", f"{project}-{version}.spdx.json.sha256",
+        expected |= {f"{NAME}-{version}-oci.tar", f"{NAME}-{version}-oci.tar.sha256",
+                     f"{NAME}-{version}.spdx.json", f"{NAME}-{version}.spdx.json.sha256",
                      record, f"{record}.sha256"}
     held = set(os.listdir(folder)) if folder.is_dir() else set()
     if expected - held:
@@ -176,7 +170,7 @@ def check_dist(top, workflows, commit, project=NAME):
 
 def run(args, failed, cwd, env=None):
     """Runs args, its output the caller's, stopping at its failure."""
-    if subprocess.run([str(arg) for arg in args], cwd=cwd, env=env).returncode != 0:
+    if subprocess.run(args, cwd=cwd, env=env).returncode != 0:
         raise Failure(f"{failed}, as said above")
 
 
@@ -184,7 +178,6 @@ def release(top, untested):
     """Every release workflow into dist/, its records written and dist/
     checked; with untested, the binary workflows packed without their
     tests, for comparing only."""
-    top = Path(top)
     workflows = jobs.workflows(top)
     commit = ""
     if checkout.is_checkout(top):

@@ -1,14 +1,12 @@
-"""The jobs and their Debian packages: a job is a line of
-debian-packages.txt or a shipped target, whose file in targets/ names its
-packages (target_debian_packages) and may name the first Debian release
-that has all it needs (target_debian_since).  CMake reads the target
-files (release/target-facts.cmake), so that a comment or a line break in
-one changes nothing; and the release workflows that this machine can
-build, as CMakePresets.json names them."""
+"""The jobs and their Debian packages, as release/install-packages tells
+them: a target's file names its packages (target_debian_packages) and may
+name the first Debian release that has all it needs (target_debian_since).
+CMake reads the target files (release/target-facts.cmake), so that a
+comment or a line break in one changes nothing.  And the release
+workflows that this machine can build, as CMakePresets.json names them."""
 
 import os
 import re
-import shutil
 import subprocess
 from pathlib import Path
 
@@ -82,23 +80,15 @@ def workflows(top, binary=False):
     """The release workflows that CMakePresets.json names and this machine
     can build, as cmake lists them; with binary, those that build a
     program (all but release-source)."""
-    release, _ = this_release()
-    since = {target: first for target, first, _ in target_facts(top)}
+    _, too_new = target_jobs(top)
     listed = subprocess.run(["cmake", "--list-presets=workflow"], cwd=top, stdout=subprocess.PIPE)
     if listed.returncode != 0:
         raise Failure("cmake cannot list the workflow presets, as it says above")
     names = re.findall(r'^ *"(release-[^"]*)"', listed.stdout.decode(), re.MULTILINE)
     if not names:
         raise Failure("CMakePresets.json names no release workflow")
-    chosen = []
-    for workflow in names:
-        target = workflow.removeprefix("release-")
-        if workflow == SOURCE_WORKFLOW:
-            if not binary:
-                chosen.append(workflow)
-        elif not since.get(target) or (release is not None and release >= since[target]):
-            chosen.append(workflow)
-    return chosen
+    return [workflow for workflow in names if workflow.removeprefix("release-") not in too_new
+            and not (binary and workflow == SOURCE_WORKFLOW)]
 
 
 def installed(wanted):
@@ -118,11 +108,7 @@ def installed(wanted):
     return [package for package in wanted if package in present]
 
 
-def _say(line):
-    print(line, flush=True)
-
-
-def install(packages, report=_say):
+def install(packages):
     """Installs those of packages that are missing, adding the foreign
     architectures they need first; nothing at all, not even apt-get
     update, when none is."""
@@ -132,24 +118,15 @@ def install(packages, report=_say):
         return
     if os.geteuid() != 0:
         raise Failure(f"missing: {' '.join(missing)}; run this as root (or with sudo)")
-    add_architectures(missing, report)
-    report(f"install-packages: installing {' '.join(missing)}")
-    debian.apt_get("update", "-qq")
-    debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)
-
-
-def add_architectures(packages, report):
-    """Tells dpkg of each foreign architecture that packages name."""
     native = debian.native_architecture()
     known = tool.run(["dpkg", "--print-foreign-architectures"],
                      "dpkg cannot list its foreign architectures").decode().split()
-    for package in packages:
-        architecture = package.split("=", 1)[0].partition(":")[2]
+    for package in missing:
+        architecture = debian.package_architecture(package)
         if architecture and architecture != native and architecture not in known:
-            report(f"install-packages: adding the architecture {architecture}")
+            print(f"install-packages: adding the architecture {architecture}", flush=True)
             tool.run(["dpkg", "--add-architecture", architecture], f"dpkg cannot add the architecture {architecture}")
             known.append(architecture)
-
-
-def have_cmake():
-    return shutil.which("cmake") is not None
+    print(f"install-packages: installing {' '.join(missing)}", flush=True)
+    debian.apt_get("update", "-qq")
+    debian.apt_get("install", "-y", "-qq", "--no-install-recommends", *missing)

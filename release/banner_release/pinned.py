@@ -10,24 +10,17 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from contextlib import contextmanager
 from pathlib import Path
 
 from . import NAME, Failure, buildinfo, checkout, debian, dist, root, tool
 
+# Where a rebuild goes in the checkout, to be compared.
+REBUILT = Path("build", "rebuilt-dist")
 
-def warn(command, line):
-    print(f"{command}: {line}", file=sys.stderr, flush=True)
 
-
-@contextmanager
 def scratch_folder(prefix):
     """A folder of this run's own, removed with all it holds afterwards."""
-    folder = Path(tempfile.mkdtemp(prefix=prefix, dir=os.environ.get("TMPDIR") or "/tmp"))
-    try:
-        yield folder
-    finally:
-        shutil.rmtree(folder)
+    return tempfile.TemporaryDirectory(prefix=prefix, dir=os.environ.get("TMPDIR") or "/tmp")
 
 
 def copy_source(top, into):
@@ -36,7 +29,8 @@ def copy_source(top, into):
     if not checkout.is_checkout(top):
         # The binary releases alone, as the root says, since the source
         # archive and the .buildinfo need the commit.
-        warn("build-pinned", f"{top} is not a git checkout: building the tree as it is")
+        print(f"build-pinned: {top} is not a git checkout: building the tree as it is",
+              file=sys.stderr, flush=True)
         into.mkdir()
         packed = subprocess.Popen(["tar", "-C", str(top), "--exclude=./build", "--exclude=./dist", "-c", "."],
                                   stdout=subprocess.PIPE)
@@ -49,7 +43,8 @@ def copy_source(top, into):
     changed = tool.run(["git", "-C", top, "status", "--porcelain", "--untracked-files=no"],
                        f"git cannot tell what changed in {top}")
     if changed:
-        warn("build-pinned", f"building the last commit, {commit}; changes not committed are left out")
+        print(f"build-pinned: building the last commit, {commit}; changes not committed are left out",
+              file=sys.stderr, flush=True)
     tool.run(["git", "clone", "--quiet", "--no-checkout", top, into], f"git cannot clone {top}")
     tool.run(["git", "-C", into, "checkout", "--quiet", "--detach", commit], f"git cannot check out {commit}")
     return commit
@@ -82,10 +77,9 @@ def check_release(new, commit, tests, suites):
         raise Failure(f"the root was made from the suites {' '.join(took)}, not {' '.join(suites)}")
 
 
-def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested, packages=None):
-    """Builds every release of top in a pinned root of suites, and puts it
-    in dist_folder, replacing what was there only once the new one is
-    whole and checked; a failed run leaves the old one as it was."""
+def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested, packages):
+    """release/build-pinned: every release of top, from a root of suites,
+    into dist_folder."""
     try:
         # Refused now, as the swap at the end would refuse it, rather than
         # after the build, and before anything else is looked at.
@@ -97,7 +91,8 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
     mode = "root" if os.geteuid() == 0 else "unshare"
     if shutil.which("mmdebstrap") is None:
         raise Failure(f"needs mmdebstrap (Debian: apt-get install mmdebstrap{' uidmap' if mode == 'unshare' else ''})")
-    with scratch_folder(f"{NAME}-pinned.") as scratch:
+    with scratch_folder(f"{NAME}-pinned.") as name:
+        scratch = Path(name)
         commit = copy_source(top, scratch / NAME)
         cache.mkdir(parents=True, exist_ok=True)
         new = scratch / "dist"
@@ -118,10 +113,8 @@ def build(top, *, dist_folder, cache, suites, mirror, security_mirror, untested,
 
 
 def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
-    """Builds the release that the .buildinfo at record_path records
-    again, in a root of exactly the package versions it names, from each
-    suite it names, into top/build/rebuilt-dist, and names each file that
-    differs from it; True when none does."""
+    """release/rebuild-pinned: the release that record_path records, built
+    again into top/REBUILT and compared; True when the same."""
     record = buildinfo.read(record_path)
     commit = record["Git-Commit"]
     if not checkout.is_checkout(top):
@@ -131,10 +124,10 @@ def rebuild(top, record_path, *, cache, mirror, security_mirror, untested):
         raise Failure(f"{record_path} is of commit {commit}, and this checkout is at {head}: "
                       f"check that one out first (git checkout {commit})")
     suites = buildinfo.suites(record)
-    rebuilt = top / "build" / "rebuilt-dist"
+    rebuilt = top / REBUILT
     with scratch_folder(f"{NAME}-rebuild.") as scratch:
         # The suites as the record names them, and as they were then.
-        listed = scratch / "packages"
+        listed = Path(scratch, "packages")
         listed.write_text("".join(f"{debian.SNAPSHOT_COMMENT}{debian.snapshot_line(suite.suite, suite.date)}\n"
                                   for suite in suites)
                           + "".join(f"{entry}\n" for entry in buildinfo.packages(record)))

@@ -5,18 +5,15 @@ release/in-root release; its dist/ copied out.  mmdebstrap removes it."""
 
 import os
 import subprocess
+# Each word of a hook as a shell reads it back: mmdebstrap's special hooks
+# split their arguments as a shell does, too.
+from shlex import quote
 
 from . import NAME, Failure, debian
 
 # Where the source is built in the root.
 BUILD = f"/build/{NAME}"
 IN_ROOT = f"/usr/bin/python3 -B {BUILD}/release/in-root"
-
-
-def quote(word):
-    """A word as a shell reads it back, for mmdebstrap's hooks, special
-    ones too, which split their arguments as a shell does."""
-    return "'" + word.replace("'", "'\\''") + "'"
 
 
 def hooks(scratch, *, cache, packages, untested):
