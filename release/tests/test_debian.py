@@ -79,7 +79,7 @@ class PackageList(ScratchTest):
 
     def test_refused(self):
         path = self.scratch / "list"
-        for line in ["zlib1g 1:1.3", "zlib1g=", "Zlib1g=1.0", "zlib1g=1.0 ", "=1.0", "", "zlib1g=1.0\r"]:
+        for line in ["zlib1g", "musl-dev:s390x", "zlib1g 1:1.3", "zlib1g=", "Zlib1g=1.0", "zlib1g=1.0 ", "=1.0", "", "zlib1g=1.0\r"]:
             with self.subTest(line=line):
                 path.write_text(self.LIST + line + "\n")
                 with self.assertRaises(Failure) as raised:
