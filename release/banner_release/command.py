@@ -40,3 +40,11 @@ class ArgumentParser(argparse.ArgumentParser):
 
     def error(self, message):
         raise Failure(f"{message}; usage: {self.usage}")
+
+
+def write_if_changed(path, data):
+    """Writes data (bytes) to path unless path holds them already, so that
+    the build does not make again for nothing what is made from it."""
+    if not (path.is_file() and path.read_bytes() == data):
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
