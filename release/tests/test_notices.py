@@ -19,31 +19,17 @@ DPKG = {
                        "/usr/lib/musl/lib/rcrt1.o", "/usr/lib/musl/lib/libc.a"],
     "libc6-dev:amd64": ["glibc", "2.36-9+deb12u15", "1:2.36-9+deb12u15",
                         "/usr/lib/x86_64-linux-gnu/libnss_files.a"],
+    "libgcc-12-dev:amd64": ["gcc-12", "12.2.0-14", "12.2.0-14",
+                            "/usr/lib/gcc/x86_64-linux-gnu/12/crtbeginS.o",
+                            "/usr/lib/gcc/x86_64-linux-gnu/12/libgcc.a"],
 }
 OUTPUTS = ["THIRD-PARTY-NOTICES", "copyright", "copyright-paragraphs", "components",
            "components.cmake"]
 
 # GCC's copyright file is no DEP-5 file: its runtime library exception is
 # copied from its title to the end of its section 2.
-GCC = """\
-This is the Debian prepackaged version of the GNU compiler collection.
-
-Copyright (C) 1986-2022 Free Software Foundation, Inc.
-    All rights reserved.
-
-GCC RUNTIME LIBRARY EXCEPTION
-
-Version 3.1, 31 March 2009
-
-1. Definitions.
-
-2. No Weakening of GCC Copyleft.
-
-The availability of this Exception does not imply any general
-presumption that third-party software is unaffected.
-
-The libgcc library is the rest of the file, not copied.
-"""
+GCC = (FIXTURES / "doc" / "libgcc-12-dev" / "copyright").read_text()
+GPL_3 = Path("/usr/share/common-licenses/GPL-3").read_bytes().strip(b"\n")
 
 
 class NoticesTest(ScratchTest):
@@ -79,7 +65,8 @@ class NoticesTest(ScratchTest):
         for name in OUTPUTS:
             with self.subTest(name):
                 expected = (FIXTURES / "expected" / name).read_bytes()
-                expected = expected.replace(b"@DOC@", str(self.doc).encode())
+                # GCC's license as base-files gives it, not a copy of it.
+                expected = expected.replace(b"@DOC@", str(self.doc).encode()).replace(b"@GPL-3@", GPL_3)
                 self.assertEqual((self.out / name).read_bytes(), expected)
         self.assertEqual(sorted(os.listdir(self.out)), sorted(OUTPUTS))
         # Written again only when they change, so the build makes nothing
@@ -153,10 +140,9 @@ class NoticesTest(ScratchTest):
         self.assertEqual(gcc.statements,
                          "Copyright (C) 1986-2022 Free Software Foundation, Inc.\n"
                          "All rights reserved.\n")
-        gpl = Path("/usr/share/common-licenses/GPL-3").read_text().strip("\n")
         start = GCC.index("GCC RUNTIME")
         end = GCC.index("\n\nThe libgcc library")
-        self.assertEqual(gcc.texts, f"-------- GPL-3, the full text:\n\n{gpl}\n\n-------- GCC "
+        self.assertEqual(gcc.texts, f"-------- GPL-3, the full text:\n\n{GPL_3.decode()}\n\n-------- GCC "
                          f"Runtime Library Exception 3.1, the full text:\n\n{GCC[start:end]}")
         self.assertIn("GCC Runtime Library\n  Exception 3.1, whose text follows", gcc.about)
 

@@ -1,5 +1,12 @@
 # The components whose code is in the program, as release/notices found them.
-set(notices_components [[glibc]] [[musl]])
+set(notices_components [[gcc-12]] [[glibc]] [[musl]])
+set([[notices_version_gcc-12]] [[12.2.0-14]])
+set([[notices_package_gcc-12]] [[libgcc-12-dev:amd64]])
+set([[notices_copyright_gcc-12]] [[@DOC@/libgcc-12-dev/copyright]])
+set([[notices_upstream_gcc-12]] [[12.2.0]])
+set([[notices_name_gcc-12]] [[GCC]])
+set([[notices_spdx_gcc-12]] [[GPL-3.0-or-later WITH GCC-exception-3.1]])
+set([[notices_dep5_gcc-12]] [[GPL-3+ with GCC-exception-3.1]])
 set([[notices_version_glibc]] [[2.36-9+deb12u15]])
 set([[notices_package_glibc]] [[libc6-dev:amd64]])
 set([[notices_copyright_glibc]] [[@DOC@/libc6-dev/copyright]])
