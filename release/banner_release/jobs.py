@@ -10,7 +10,7 @@ import re
 import subprocess
 from pathlib import Path
 
-from . import Failure, debian, tool
+from . import Failure, buildinfo, debian, tool
 
 SOURCE_WORKFLOW = "release-source"
 
@@ -96,15 +96,12 @@ def installed(wanted):
     own or an architecture-independent package, or NAME:ARCH) are
     installed here."""
     native = debian.native_architecture()
-    listing = tool.run(["dpkg-query", "--show", "--showformat", "${db:Status-Abbrev}\t${Package}\t${Architecture}\n"],
-                       "dpkg-query cannot list the installed packages").decode()
     present = set()
-    for line in listing.splitlines():
-        status, name, architecture = line.split("\t")
-        if status == "ii ":
-            present.add(f"{name}:{architecture}")
-            if architecture in (native, "all"):
-                present.add(name)
+    for entry in buildinfo.installed():
+        # NAME=VERSION for the machine's own or an architecture-independent
+        # package, NAME:ARCH=VERSION for a foreign one.
+        package = entry.partition("=")[0]
+        present.update((package,) if ":" in package else (package, f"{package}:{native}", f"{package}:all"))
     return [package for package in wanted if package in present]
 
 

@@ -98,9 +98,10 @@ class Installed(ScratchTest):
     def test_listing(self):
         # As dpkg-query lists them: a package removed with its files kept
         # ("rc") and one only half installed are not installed.
-        listing = (b"ii \tdpkg\ts390x\nii \ttzdata\tall\nrc \tgone\ts390x\niU \thalf\ts390x\n"
-                   b"ii \tmusl-dev\tarm64\n")
-        with mock.patch.object(jobs.tool, "run", return_value=listing), \
+        listing = (b"ii \tdpkg s390x 1.22\nii \ttzdata all 2025b-1\nrc \tgone s390x 1.0\niU \thalf s390x 1.0\n"
+                   b"ii \tmusl-dev arm64 1.2.5-3\n")
+        with mock.patch.object(jobs.buildinfo.tool, "run", return_value=listing), \
+                mock.patch.object(jobs.buildinfo, "architecture", return_value="s390x"), \
                 mock.patch.object(jobs.debian, "native_architecture", return_value="s390x"):
             self.assertEqual(jobs.installed(["dpkg", "dpkg:s390x", "tzdata", "gone", "half", "musl-dev",
                                              "musl-dev:arm64", "dpkg:arm64"]),
