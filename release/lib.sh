@@ -46,11 +46,8 @@ _facts=$(/usr/bin/python3 -B "$lib_release_dir/facts" \
 } <<<"$_facts"
 unset _facts
 
-# test_jobs: how many tests ctest runs side by side (CTEST_PARALLEL_LEVEL)
-# in a release build: the caller's choice, else one more than the CPUs
-# this process may use, since many of them wait on an emulator, wine or
-# dpkg rather than compute.  Tests that share a file take turns
-# (RESOURCE_LOCK); the bytes of a release do not depend on it.
+# test_jobs: how many tests ctest runs side by side in a release build
+# (banner_release/debian.py's test_jobs says why).
 test_jobs() {
     /usr/bin/python3 -B "$lib_release_dir/facts" test-jobs
 }
