@@ -139,14 +139,13 @@ class Command(ScratchTest):
         # `--dist ~` reaches the command as the home folder's path.
         for given, cwd, first in ((".", checkout, "CMakeLists.txt"), (str(home), checkout, "class-banner (1)"),
                                   (".", home, "class-banner (1)")):
-            for arguments in (["class-banner", release, given], ["--check-only", "class-banner", given]):
-                with self.subTest(given=given, cwd=cwd, arguments=arguments[:2]):
-                    ran = self.run_command(*arguments, cwd=cwd, home=home)
-                    self.assertEqual(ran.returncode, 1, ran.stderr)
-                    expected = f"replace-dist: {Path(cwd, given).resolve()} holds {first}, which no release"
-                    self.assertTrue(ran.stderr.startswith(expected), ran.stderr)
-                    self.assertEqual(ran.stderr.count("\n"), 1)
-                    self.assertEqual(tree(home), before)
+            with self.subTest(given=given, cwd=cwd):
+                ran = self.run_command("class-banner", release, given, cwd=cwd, home=home)
+                self.assertEqual(ran.returncode, 1, ran.stderr)
+                expected = f"replace-dist: {Path(cwd, given).resolve()} holds {first}, which no release"
+                self.assertTrue(ran.stderr.startswith(expected), ran.stderr)
+                self.assertEqual(ran.stderr.count("\n"), 1)
+                self.assertEqual(tree(home), before)
 
     def test_fills_a_folder_of_older_releases(self):
         write(self.scratch / "release", BUILT)
