@@ -17,7 +17,7 @@ import tarfile
 import tempfile
 from pathlib import Path, PurePosixPath
 
-from . import NAME, Failure, apt, authenticode, checkout, dnf, folder, pacman, records, scoop, tool, winget
+from . import NAME, Failure, apt, authenticode, buildinfo, checkout, dnf, folder, pacman, records, scoop, tool, winget
 from .changelog import version_numbers
 from . import dist as dist_folder
 from .openpgp import Keyring
@@ -147,18 +147,18 @@ def publish(*, key, p12, url, dist, site, allow_partial=False, roll_over=False, 
     if p12 is not None:
         private(p12)
     files, version = read_release(dist)
-    buildinfo = None
+    built = None
     for file in files:
         if file.endswith(".buildinfo"):
-            buildinfo = records.read_buildinfo(dist / file)
-            records.check_tested(dist / file, buildinfo)
+            built = buildinfo.read(dist / file)
+            records.check_tested(dist / file, built)
     site = Path(os.path.abspath(site))
     old = Path(os.path.realpath(site)) if site.is_dir() else None
     lacking, previous = missing(old, files, version)
     if lacking and not allow_partial:
         raise Failure(f"{dist} lacks what the site's release {previous} had: {', '.join(lacking)}; "
                       f"publish a whole release, or this one as it is with --allow-partial")
-    epoch = release_epoch(dist, files, buildinfo, top)
+    epoch = release_epoch(dist, files, built, top)
 
     with tempfile.TemporaryDirectory(prefix=f"{NAME}-publish-") as work, Keyring(key, work) as keyring:
         work = Path(work)

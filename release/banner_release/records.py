@@ -7,10 +7,7 @@ import json
 
 from debian import deb822
 
-from . import Failure, buildinfo
-
-# The .buildinfo's one reader, which refuses a record of another form.
-read_buildinfo = buildinfo.read
+from . import Failure
 
 # The field that publish adds to a .buildinfo whose files the site gives
 # otherwise: the .buildinfo records the build, and says so.

@@ -14,6 +14,7 @@ from pathlib import Path, PurePosixPath
 import jsonschema
 
 from banner_release import Failure, openpgp, publish, records
+from banner_release.buildinfo import read as read_buildinfo
 
 from .scratch import ScratchTest, tree, write
 from .test_manifests import WIXL, windows_files
@@ -78,7 +79,7 @@ class Records(ScratchTest):
             with self.subTest(tests=tests):
                 path = self.scratch / "class-banner-1.0.0.buildinfo"
                 path.write_text(buildinfo("1.0.0", " ab 1 class-banner-1.0.0.tar.gz\n", tests))
-                fields = records.read_buildinfo(path)
+                fields = read_buildinfo(path)
                 if refused is None:
                     records.check_tested(path, fields)
                 else:
@@ -87,7 +88,7 @@ class Records(ScratchTest):
         # A record that says anything else is none that a build writes.
         path.write_text(buildinfo("1.0.0", " ab 1 class-banner-1.0.0.tar.gz\n", "failed"))
         with self.assertRaisesRegex(Failure, "says Tests: 'failed', neither 'passed' nor 'not run'"):
-            records.read_buildinfo(path)
+            read_buildinfo(path)
 
     def test_the_buildinfo_says_which_files_the_site_gives_otherwise(self):
         text = buildinfo("1.0.0", " ab 1 class-banner-1.0.0-1.x86_64.rpm\n cd 2 class-banner-1.0.0.spdx.json\n")
@@ -379,8 +380,8 @@ class Publish(ScratchTest):
         jsonschema.validate(document, json.loads(SCHEMA.read_text("utf-8")))
         # The .buildinfo gives the build's files, and says which the site
         # gives otherwise.
-        fields = records.read_buildinfo(self.site / "class-banner-1.0.0.buildinfo")
-        self.assertEqual(fields["Checksums-Sha256"], records.read_buildinfo(
+        fields = read_buildinfo(self.site / "class-banner-1.0.0.buildinfo")
+        self.assertEqual(fields["Checksums-Sha256"], read_buildinfo(
             dist / "class-banner-1.0.0.buildinfo")["Checksums-Sha256"])
         self.assertEqual(fields[records.CHANGES].splitlines()[1:], [
             " class-banner-1.0.0-1.noarch.rpm: signed with rpmsign",
