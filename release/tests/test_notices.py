@@ -91,10 +91,15 @@ class NoticesTest(ScratchTest):
             self.map.write_text(self.map.read_text().replace(
                 "Archive member included to satisfy reference by file (symbol)",
                 "Se incluyó el miembro del archivo para satisfacer la referencia"))
-        cases = {
-            "empty copyright file": (lambda: musl.write_text(" \n\n"),
-                                     f"{musl} is missing or empty"),
-            "no copyright file": (musl.unlink, f"{musl} is missing or empty"),
+        cases = {}
+        # Each component's, DEP-5 or free-form: nothing is released without it.
+        for package in ("musl-dev", "libc6-dev", "libgcc-12-dev"):
+            copyright = self.doc / package / "copyright"
+            missing = f"{copyright} is missing or empty"
+            cases[f"{package}: empty copyright file"] = (lambda file=copyright: file.write_text(" \n\n"),
+                                                         missing)
+            cases[f"{package}: no copyright file"] = (copyright.unlink, missing)
+        cases.update({
             "malformed DEP-5 file": (edit("License: public-domain\n", ""),
                                      f"{musl} is not a DEP-5 copyright file"),
             "license unknown to SPDX": (edit("License: MIT\n\n", "License: Foo\n foo\n\n"),
@@ -108,7 +113,7 @@ class NoticesTest(ScratchTest):
                                    "installed Debian package provides it"),
             "translated map": (translate, "was the map written in another language than C?"),
             "no map": (self.map.unlink, f"There is no linker map {self.map}"),
-        }
+        })
         return cases
 
     def test_refused(self):
