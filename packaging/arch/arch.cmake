@@ -34,8 +34,8 @@ add_package_test(arch arch/check-arch.cmake DEFINES PACKAGE=${PROJECT_NAME}
   PKGBUILD=${PROJECT_BINARY_DIR}/arch/PKGBUILD PACMAN=${PACMAN_PROGRAM})
 list(APPEND tests_running_program arch)
 # Its part of the notices test (../notices/notices.cmake).
-list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
-list(APPEND notices_facts ARCH_FILE=${arch_file})
+list(APPEND notices_checks --check ${CMAKE_CURRENT_LIST_DIR}/check_notices.py ARCH_FILE=${arch_file}
+  ZSTD=${ZSTD_PROGRAM})
 if(NOT PACMAN_PROGRAM)
   missing_tool("pacman was not found" pacman-package-manager arch)
 endif()

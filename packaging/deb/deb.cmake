@@ -138,8 +138,8 @@ find_program(MOUNT_PROGRAM mount)
 list(TRANSFORM target_deb_architectures REPLACE "(.+)" "${PROJECT_NAME}_${package_version}_\\1.deb"
   OUTPUT_VARIABLE deb_files)
 list(JOIN deb_files "|" deb_files)
-list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
-list(APPEND notices_facts "DEBS=${deb_files}" DPKG_DEB=${DPKG_DEB_PROGRAM})
+list(APPEND notices_checks --check ${CMAKE_CURRENT_LIST_DIR}/check_notices.py "DEBS=${deb_files}"
+  DPKG_DEB=${DPKG_DEB_PROGRAM} PROGRAM=usr/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:class-banner>)
 # The package carries no override for a field that the releases' lintian
 # knows: Debian 12's knows no Static-Built-Using (normalize.cmake) yet, and
 # warns unknown-field, which only its test is told to leave out.

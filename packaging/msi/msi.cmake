@@ -30,9 +30,8 @@ endif()
 # Its part of the notices test (../notices/notices.cmake).
 if(installer_tools_found)
   find_program(MSIEXTRACT_PROGRAM msiextract)
-  list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
-  list(APPEND notices_facts MSI=${CLASS_BANNER_PACKAGE_FILE_NAME}.msi
-    MSIEXTRACT=${MSIEXTRACT_PROGRAM})
+  list(APPEND notices_checks --check ${CMAKE_CURRENT_LIST_DIR}/check_notices.py
+    MSI=${CLASS_BANNER_PACKAGE_FILE_NAME}.msi MSIEXTRACT=${MSIEXTRACT_PROGRAM})
 endif()
 # Tried under wine in a prefix of its own: install, PATH, upgrade and
 # uninstall.

@@ -28,25 +28,3 @@ function(notices_components dir prefix)
   endforeach()
   set(${prefix} ${notices_components} PARENT_SCOPE)
 endfunction()
-
-# check_component_licenses(WHAT PREFIX KIND EXPRESSION): EXPRESSION, a
-# package's license field, names every license of every component that
-# notices_components(... PREFIX) read, as KIND (spdx or dep5) names them,
-# joined by " AND " or " and ".
-function(check_component_licenses what prefix kind expression)
-  if(kind STREQUAL "spdx")
-    set(joint " AND ")
-  else()
-    set(joint " and ")
-  endif()
-  string(REPLACE "${joint}" ";" named "${expression}")
-  foreach(source IN LISTS ${prefix})
-    string(REPLACE "${joint}" ";" terms "${${prefix}_${kind}_${source}}")
-    foreach(term IN LISTS terms)
-      if(NOT term IN_LIST named)
-        message(SEND_ERROR "${what} '${expression}' leaves out ${term}, "
-          "a license of ${source}'s code in the program")
-      endif()
-    endforeach()
-  endforeach()
-endfunction()

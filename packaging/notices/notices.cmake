@@ -11,8 +11,8 @@
 #     paragraphs appended sets CLASS_BANNER_NOTICES_COPYRIGHT_HEAD to its
 #     own first; it is installed in the Debian component;
 #   - a format whose packages the `notices` test unpacks adds its part of
-#     the test (a script that check-notices.cmake includes) to
-#     notices_checks, and the definitions it needs to notices_facts.
+#     the test to notices_checks: "--check", its check_notices.py, which
+#     check-notices loads, and the facts NAME=VALUE that it needs.
 
 if(CMAKE_CXX_COMPILER_FRONTEND_VARIANT STREQUAL "MSVC")
   message(FATAL_ERROR "The packages' third-party notices are found in the GNU linker's map "
@@ -91,12 +91,13 @@ endif()
 
 # Every package carries the notice of every library in its program: the
 # test reads the map, and each format's part (notices_checks) unpacks the
-# format's packages and checks them.  "|"-separated: each item of DEFINES
-# is one definition.
-list(JOIN notices_checks "|" checks)
-list(APPEND notices_facts MAP=${notices_map} NOTICES_DIR=${notices_dir}
-  DOCDIR=${CMAKE_INSTALL_DOCDIR} "CHECKS=${checks}")
-add_package_test(notices notices/check-notices.cmake DEFINES ${notices_facts})
+# format's packages and checks them.
+add_test(NAME notices
+  COMMAND ${CLASS_BANNER_PYTHON} -B ${CMAKE_CURRENT_LIST_DIR}/check-notices --map ${notices_map}
+    --build-dir ${PROJECT_BINARY_DIR} --source-dir ${PROJECT_SOURCE_DIR} --notices-dir ${notices_dir}
+    --packages ${packages_dir} --docdir ${CMAKE_INSTALL_DOCDIR}
+    --work-dir ${CMAKE_CURRENT_BINARY_DIR}/notices ${notices_checks})
+set_tests_properties(notices PROPERTIES LABELS package)
 
 if(CLASS_BANNER_TEST_SHARED)
   # A release whose toolchain lacks a copyright file is stopped, and makes

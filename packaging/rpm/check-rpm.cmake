@@ -37,7 +37,7 @@ endif()
 message(STATUS "fields:\n${fields}")
 string(REPLACE "\n" ";" fields "${fields}")
 # The License names the program's own license first; the components' that
-# follow it, the notices test checks (check-notices.cmake).
+# follow it, the notices test checks (check_notices.py).
 list(GET fields 3 license)
 if(license MATCHES "^${LICENSE} AND ")
   list(REMOVE_AT fields 3)

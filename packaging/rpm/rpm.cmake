@@ -67,8 +67,8 @@ add_package_test(rpmlint rpm/check-rpmlint.cmake DEFINES RPMLINT=${RPMLINT_PROGR
   RPM_FILE=${packages_dir}/${rpm_file})
 list(APPEND tests_running_program rpm)
 # Its part of the notices test (../notices/notices.cmake).
-list(APPEND notices_checks ${CMAKE_CURRENT_LIST_DIR}/check-notices.cmake)
-list(APPEND notices_facts RPM_FILE=${rpm_file} RPM=${RPM_PROGRAM})
+list(APPEND notices_checks --check ${CMAKE_CURRENT_LIST_DIR}/check_notices.py RPM_FILE=${rpm_file}
+  RPM=${RPM_PROGRAM})
 if(NOT RPM_PROGRAM)
   missing_tool("rpm was not found" rpm rpm)
 endif()
