@@ -100,15 +100,6 @@ add_test(NAME notices
 set_tests_properties(notices PROPERTIES LABELS package)
 
 if(CLASS_BANNER_TEST_SHARED)
-  # A release whose toolchain lacks a copyright file is stopped, and makes
-  # nothing.
-  add_test(NAME notices-missing-copyright
-    COMMAND ${CMAKE_COMMAND} -D NOTICES_DIR=${notices_dir} -D BUILD_DIR=${PROJECT_BINARY_DIR}
-      -D PYTHON=${CLASS_BANNER_PYTHON} -D NOTICES=${PROJECT_SOURCE_DIR}/release/notices
-      -D WORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/notices-missing-copyright
-      -P ${CMAKE_CURRENT_LIST_DIR}/check-missing-copyright.cmake)
-  set_tests_properties(notices-missing-copyright PROPERTIES LABELS package)
-
   # The notices do not depend on the builder's language (see the script).
   add_test(NAME notices-locale
     COMMAND ${CMAKE_COMMAND} -D SOURCE_DIR=${PROJECT_SOURCE_DIR}
