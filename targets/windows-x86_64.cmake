@@ -35,6 +35,7 @@ if(NOT DEFINED CMAKE_CROSSCOMPILING_EMULATOR)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${wine_environment} ${WINE_PROGRAM})
     set(wine_server_dir_script
       -D PREFIX=${wine_prefix} -D SERVER_DIR=${wine_server_dir} -D WINESERVER=${WINESERVER_PROGRAM}
+      -D WINE=${WINE_PROGRAM}
       -P ${CMAKE_CURRENT_LIST_DIR}/common/wine-server-dir.cmake)
     # Before wine first starts: where its server is to keep its directory.
     set(CLASS_BANNER_TEST_EMULATOR_PREPARE ${CMAKE_COMMAND} -D MODE=prepare ${wine_server_dir_script})

@@ -64,6 +64,11 @@ banner_stdbuf() { bounded stdbuf -o0 "${program[@]}"; }
 banner_sigpipe_default() { bounded env --default-signal=PIPE "${by_bash[@]}"; }
 banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${by_bash[@]}"; }
 
+# Standard error through a pipe that is read to its end, as ctest reads a
+# test's output: nothing that the emulator leaves running after the program
+# (wine's services) may keep it open, or the reader never ends.
+stderr_to_pipe() { bounded "$BASH" -c '"$@" 2>&1 >&3 3>&- | cat >&2' - "${program[@]}" 3>&1; }
+
 # check captures standard output, so a case that needs another one says so
 # inside its command.
 # With standard output closed, the next file opened gets its descriptor: a
@@ -234,6 +239,11 @@ broken-pipe:signal)
 broken-pipe:ignored)
     expect_write_error 'reader gone, SIGPIPE ignored' 'Broken pipe' \
         stdout_broken_pipe banner_sigpipe_ignored
+    ;;
+# The first program run after the emulator is set up, which starts what
+# the emulator keeps running for the programs after it.
+released)
+    expect_banner 'standard error, a pipe'         stderr_to_pipe <"$work/nothing"
     ;;
 # However standard output is connected, the banner leaves in one write,
 # so that another writer to the same pipe or file cannot split it.

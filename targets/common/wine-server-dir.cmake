@@ -3,7 +3,7 @@
 #
 # cmake -D PREFIX=<WINEPREFIX> -D SERVER_DIR=<dir> -D MODE=prepare|check -P wine-server-dir.cmake
 # cmake -D PREFIX=<WINEPREFIX> -D SERVER_DIR=<dir> -D WINESERVER=<program>
-#       -D MODE=persist|stop -P wine-server-dir.cmake
+#       -D WINE=<program> -D MODE=persist|stop -P wine-server-dir.cmake
 #
 # Debian's wine (8 and 10 alike) does not use upstream's /tmp/.wine-<uid>:
 # it puts its server's directory in /run/user/<uid>/wine if that exists,
@@ -23,8 +23,9 @@
 #     so on a line that begins with "Skipped: ", and succeeds, because
 #     CMake before 3.29 cannot choose the exit status of a script.
 # persist: start a server that stays until it is stopped, in the
-#     environment of wine (the caller's); one that already serves the
-#     prefix serves as well, as when ctest --repeat runs this twice.
+#     environment of wine (the caller's), and its session's services; one
+#     that already serves the prefix serves as well, as when ctest --repeat
+#     runs this twice.
 # stop: stop the prefix's server; that there is none left (a test stopped
 #     it, or wine never ran here) is no failure, but any other is.
 
@@ -71,6 +72,16 @@ elseif(MODE STREQUAL "persist")
     message(STATUS "a wine server already serves ${PREFIX}")
   elseif(NOT status EQUAL 0)
     message(FATAL_ERROR "${WINESERVER} --persistent failed (${status}) for ${PREFIX}")
+  endif()
+  # The first program that wine runs starts the session's services
+  # (services.exe and the devices and services it starts), which a
+  # persistent server never stops, and they keep that program's standard
+  # error: a test whose output ctest reads through a pipe would never end.
+  # Started here, with no output, they serve every program after.
+  execute_process(COMMAND "${WINE}" cmd.exe /c exit
+    INPUT_FILE /dev/null OUTPUT_FILE /dev/null ERROR_FILE /dev/null RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${WINE} could not start the services of ${PREFIX} (${status})")
   endif()
 elseif(MODE STREQUAL "stop")
   # Without the file that prepare writes, wine never ran here, and
