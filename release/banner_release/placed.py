@@ -5,7 +5,8 @@ notices test (packaging/notices/check-notices) and release/check-sbom.
 
 The map is read by its memory map, whose lines "ADDRESS SIZE FILE" or
 "ADDRESS SIZE ARCHIVE(MEMBER)" ld never translates; dpkg-query is asked
-who installed each file and what its package was built from; and each
+who installed each file (what its package was built from, dpkg's own
+fields, is asked in one place, notices.package_fields); and each
 copyright file is read line by line for what the notices must give."""
 
 import os
@@ -14,7 +15,7 @@ import subprocess
 from pathlib import Path, PurePath
 from typing import NamedTuple, Tuple
 
-from . import Failure, tool
+from . import Failure, notices, tool
 
 SECTION = re.compile(r"0x[0-9a-f]+ +0x[0-9a-f]+ +(/.*?)(\([^()\n]*\))?$")
 LICENSES = "/usr/share/common-licenses/"
@@ -97,15 +98,13 @@ class Source(NamedTuple):
 
 
 def source(package, doc="/usr/share/doc"):
-    """The Source of package (NAME or NAME:ARCH), its copyright file in doc."""
-    shown = dpkg_query("--show", "--showformat=${source:Package}\t${source:Version}\t${Version}",
-                       package)
-    fields = re.fullmatch(r"([^\t]+)\t([^\t]+)\t([^\t]+)", shown.stdout)
-    if shown.returncode != 0 or not fields:
-        raise Failure(f"dpkg-query cannot tell the source and version of {package}")
-    upstream = re.sub(r"-[^-]*$", "", re.sub(r"^[0-9]+:", "", fields[3]))
+    """The Source of package (NAME or NAME:ARCH), its copyright file in doc.
+    dpkg's fields are asked as release/notices asks them
+    (notices.package_fields); what is made of them is made here."""
+    source_name, source_version, version = notices.package_fields(package)
+    upstream = re.sub(r"-[^-]*$", "", re.sub(r"^[0-9]+:", "", version))
     copyright = f"{doc}/{package.split(':')[0]}/copyright"
-    name = fields[1]
+    name = source_name
     if Path(copyright).exists():
         text = read(copyright)
         header = text.split("\n\n", 1)[0]
@@ -114,7 +113,7 @@ def source(package, doc="/usr/share/doc"):
             name = upstream_name[1]
         elif GCC_EXCEPTION in text:
             name = "GCC"
-    return Source(fields[1], fields[2], upstream, copyright, name)
+    return Source(source_name, source_version, upstream, copyright, name)
 
 
 def read(path):
