@@ -154,7 +154,7 @@ check() {
     "$@" >"$work/out" 2>"$work/err"
     local status=$? problems=()
     if ((status == 124 || status == 137)) && ((want_status != status)); then
-        problems+=("did not finish within $time_limit seconds: does it wait for input?")
+        problems+=("did not finish within $time_limit seconds: it waits for input, or something keeps its output open")
     fi
     ((status == want_status)) || problems+=("exit status: expected $want_status, got $status")
     cmp -s "$want_out" "$work/out" ||
