@@ -18,6 +18,21 @@ from . import NAME, Failure, buildinfo, checkout, debian, dist, root, tool
 REBUILT = Path("build", "rebuilt-dist")
 
 
+def add_root_options(parser):
+    """The options of the root that build-pinned and rebuild-pinned share,
+    on an argparse parser; root_cache(args) reads --cache."""
+    parser.add_argument("--cache", type=Path, metavar="DIR", help="where the root's downloaded packages stay")
+    parser.add_argument("--mirror", default=debian.MIRROR, metavar="URL", help="Debian's archive")
+    parser.add_argument("--security-mirror", default=debian.SECURITY_MIRROR, metavar="URL",
+                        help="Debian's security archive")
+    parser.add_argument("--untested", action="store_true", help="pack without the tests, to compare only")
+
+
+def root_cache(args):
+    """--cache, or the default, as a path from the caller's directory."""
+    return (args.cache or debian.pinned_cache()).resolve()
+
+
 def scratch_folder(prefix):
     """A folder of this run's own, removed with all it holds afterwards."""
     return tempfile.TemporaryDirectory(prefix=prefix, dir=os.environ.get("TMPDIR") or "/tmp")
