@@ -67,7 +67,7 @@ banner_sigpipe_ignored() { bounded env --ignore-signal=PIPE "${by_bash[@]}"; }
 # Standard error through a pipe that is read to its end, as ctest reads a
 # test's output: nothing that the emulator leaves running after the program
 # (wine's services) may keep it open, or the reader never ends.
-stderr_to_pipe() { bounded "$BASH" -c '"$@" 2>&1 >&3 3>&- | cat >&2' - "${program[@]}" 3>&1; }
+stderr_to_pipe() { bounded "$BASH" -c 'set -o pipefail; "$@" 2>&1 >&3 3>&- | cat >&2' - "${program[@]}" 3>&1; }
 
 # check captures standard output, so a case that needs another one says so
 # inside its command.
