@@ -39,7 +39,7 @@ class ArgumentParser(argparse.ArgumentParser):
     call from a failure by the message, not by the status."""
 
     def error(self, message):
-        raise Failure(f"{message}; usage: {self.usage}")
+        raise Failure(f"{message}; {' '.join(self.format_usage().split())}")
 
 
 def write_if_changed(path, data):
