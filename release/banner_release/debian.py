@@ -21,8 +21,6 @@ from pathlib import Path
 # as the .buildinfo records them.
 from . import NAME, Failure, buildinfo
 
-native_architecture = buildinfo.architecture
-
 # Debian's archives, as apt takes them; snapshot.debian.org serves each as
 # it was at any moment.  http, since a root of Essential and apt has no
 # certificates to check https with; apt checks the signatures.

@@ -90,7 +90,7 @@ def not_on_mirror(wanted):
     records = subprocess.run(["apt-cache", "dumpavail"], stdout=subprocess.PIPE)
     if records.returncode != 0:
         raise Failure("apt-cache cannot list what the sources offer")
-    available = offered(records.stdout.decode("utf-8").splitlines(True), debian.native_architecture())
+    available = offered(records.stdout.decode("utf-8").splitlines(True), buildinfo.architecture())
     return [entry for entry in wanted if entry not in available]
 
 

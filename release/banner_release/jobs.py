@@ -95,7 +95,7 @@ def installed(wanted):
     """Which of the packages wanted (apt-get's names: NAME, the machine's
     own or an architecture-independent package, or NAME:ARCH) are
     installed here."""
-    native = debian.native_architecture()
+    native = buildinfo.architecture()
     present = set()
     for entry in buildinfo.installed():
         # NAME=VERSION for the machine's own or an architecture-independent
@@ -115,7 +115,7 @@ def install(packages):
         return
     if os.geteuid() != 0:
         raise Failure(f"missing: {' '.join(missing)}; run this as root (or with sudo)")
-    native = debian.native_architecture()
+    native = buildinfo.architecture()
     known = tool.run(["dpkg", "--print-foreign-architectures"],
                      "dpkg cannot list its foreign architectures").decode().split()
     for package in missing:

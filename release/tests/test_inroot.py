@@ -121,7 +121,7 @@ class Mirrors(ScratchTest):
         wanted = ["musl-dev:s390x=1.2.5-3", "musl-dev:arm64=1.2.5-3", "zlib1g=1:1.3.dfsg-3+b0", "tzdata=2025b-4"]
         ran = subprocess.CompletedProcess([], 0, self.RECORDS.encode())
         with mock.patch.object(inroot.subprocess, "run", return_value=ran), \
-                mock.patch.object(inroot.debian, "native_architecture", return_value="amd64"):
+                mock.patch.object(inroot.buildinfo, "architecture", return_value="amd64"):
             self.assertEqual(inroot.not_on_mirror(wanted), ["musl-dev:arm64=1.2.5-3", "zlib1g=1:1.3.dfsg-3+b0"])
 
     def test_use_sources(self):

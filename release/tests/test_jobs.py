@@ -91,7 +91,7 @@ class Installed(ScratchTest):
     def test_names(self):
         # The machine's own package, by its name and with its architecture;
         # an architecture-independent one by its name; and what is not here.
-        native = jobs.debian.native_architecture()
+        native = jobs.buildinfo.architecture()
         self.assertEqual(jobs.installed(["dpkg", f"dpkg:{native}", "tzdata", "dpkg:no-such-arch", "no-such-package"]),
                          ["dpkg", f"dpkg:{native}", "tzdata"])
 
@@ -101,8 +101,7 @@ class Installed(ScratchTest):
         listing = (b"ii \tdpkg s390x 1.22\nii \ttzdata all 2025b-1\nrc \tgone s390x 1.0\niU \thalf s390x 1.0\n"
                    b"ii \tmusl-dev arm64 1.2.5-3\n")
         with mock.patch.object(jobs.buildinfo.tool, "run", return_value=listing), \
-                mock.patch.object(jobs.buildinfo, "architecture", return_value="s390x"), \
-                mock.patch.object(jobs.debian, "native_architecture", return_value="s390x"):
+                mock.patch.object(jobs.buildinfo, "architecture", return_value="s390x"):
             self.assertEqual(jobs.installed(["dpkg", "dpkg:s390x", "tzdata", "gone", "half", "musl-dev",
                                              "musl-dev:arm64", "dpkg:arm64"]),
                              ["dpkg", "dpkg:s390x", "tzdata", "musl-dev:arm64"])
