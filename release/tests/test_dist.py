@@ -120,7 +120,7 @@ class ReplaceDist(ScratchTest):
 
 
 class Command(ScratchTest):
-    """The command, as build-pinned runs it: a folder the user names is
+    """The command, as the publish test runs it: a folder the user names is
     refused, in one line, with nothing changed."""
 
     def run_command(self, *arguments, cwd, home):
