@@ -5,9 +5,9 @@ notices test (packaging/notices/check-notices) and release/check-sbom.
 
 The map is read by its memory map, whose lines "ADDRESS SIZE FILE" or
 "ADDRESS SIZE ARCHIVE(MEMBER)" ld never translates; dpkg-query is asked
-who installed each file (what its package was built from, dpkg's own
-fields, is asked in one place, notices.package_fields); and each
-copyright file is read line by line for what the notices must give."""
+who installed each file, and its package's status (deb822) for what it
+was built from; and each copyright file is read line by line for what
+the notices must give."""
 
 import os
 import re
@@ -15,7 +15,9 @@ import subprocess
 from pathlib import Path, PurePath
 from typing import NamedTuple, Tuple
 
-from . import Failure, notices, tool
+from debian import deb822
+
+from . import Failure, tool
 
 SECTION = re.compile(r"0x[0-9a-f]+ +0x[0-9a-f]+ +(/.*?)(\([^()\n]*\))?$")
 LICENSES = "/usr/share/common-licenses/"
@@ -98,10 +100,17 @@ class Source(NamedTuple):
 
 
 def source(package, doc="/usr/share/doc"):
-    """The Source of package (NAME or NAME:ARCH), its copyright file in doc.
-    dpkg's fields are asked as release/notices asks them
-    (notices.package_fields); what is made of them is made here."""
-    source_name, source_version, version = notices.package_fields(package)
+    """The Source of package (NAME or NAME:ARCH), its copyright file in doc,
+    from the package's status: its Source field, "NAME" or "NAME
+    (VERSION)" where the source's version is not the package's, or none
+    where both are the package's own."""
+    status = dpkg_query("--status", package)
+    fields = deb822.Deb822(status.stdout) if status.returncode == 0 else {}
+    version = fields.get("Version", "")
+    built_from = re.fullmatch(r"([^ ]+)(?: \(([^ ]+)\))?", fields.get("Source", fields.get("Package", "")))
+    if not version or not built_from:
+        raise Failure(f"dpkg-query cannot tell the source and version of {package}")
+    source_name, source_version = built_from[1], built_from[2] or version
     upstream = re.sub(r"-[^-]*$", "", re.sub(r"^[0-9]+:", "", version))
     copyright = f"{doc}/{package.split(':')[0]}/copyright"
     name = source_name

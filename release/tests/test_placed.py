@@ -67,6 +67,10 @@ class DpkgTest(ScratchTest):
             "libc6-dev:amd64, libc6-dev:i386\tglibc\t2.36-9\t1:2.36-9\t/usr/include/stdio.h\n"
             "libgcc-12-dev:amd64\tgcc-12\t12.2.0-14\t12.2.0-14\t"
             "/usr/lib/gcc/x86_64-linux-gnu/12/libgcc.a\n"
+            # A package of its source's name and version, and one rebuilt
+            # alone (a binNMU), whose source has a version of its own.
+            "musl:amd64\tmusl\t1.2.3-1\t1.2.3-1\n"
+            "gcc-mingw-w64-x86-64-win32-runtime\tgcc-mingw-w64\t25.2\t12.2.0-14+25.2+b1\n"
             # dpkg's line of a diversion, which names no owner.
             "diversion by dash from\t\t\t\t/usr/lib/diverted.a\n")
         patched = mock.patch.dict(os.environ, PATH=f"{bin}{os.pathsep}{os.environ['PATH']}")
@@ -110,6 +114,8 @@ class DpkgTest(ScratchTest):
             ("libgcc-12-dev:amd64", None, ("gcc-12", "12.2.0-14", "12.2.0", "gcc-12")),
             # Its epoch and its Debian revision are not upstream's.
             ("libc6-dev:amd64, libc6-dev:i386", "", ("glibc", "2.36-9", "2.36", "glibc")),
+            ("musl:amd64", None, ("musl", "1.2.3-1", "1.2.3", "musl")),
+            ("gcc-mingw-w64-x86-64-win32-runtime", None, ("gcc-mingw-w64", "25.2", "12.2.0", "gcc-mingw-w64")),
         ]
         for package, text, facts in cases:
             with self.subTest(package=package, text=text):
