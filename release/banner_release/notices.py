@@ -16,14 +16,13 @@ notices."""
 import io
 import os
 import re
-import subprocess
 import textwrap
 from dataclasses import dataclass, field
 from pathlib import Path
 
 from debian import copyright as dep5
 
-from . import Failure, linkmap
+from . import Failure, linkmap, tool
 
 COMMON_LICENSES = "/usr/share/common-licenses"
 GCC_EXCEPTION = "GCC RUNTIME LIBRARY EXCEPTION"
@@ -54,14 +53,6 @@ gives it.
 """
 
 
-def dpkg_query(*arguments):
-    """dpkg-query's output, its words untranslated: the command runs in
-    C.UTF-8 (command.run)."""
-    return subprocess.run(["dpkg-query", *arguments], stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL, encoding="utf-8",
-                          errors="surrogateescape")
-
-
 def owners(paths):
     """For each absolute path, the installed package that holds it as
     dpkg-query names it (package:arch when several architectures have it),
@@ -76,7 +67,7 @@ def owners(paths):
         candidates[path] = (normal, os.path.realpath(normal))
     owner = {}
     # Its status says only whether it found every one of them.
-    searched = dpkg_query("--search", *dict.fromkeys(c for pair in candidates.values() for c in pair))
+    searched = tool.dpkg_query("--search", *dict.fromkeys(c for pair in candidates.values() for c in pair))
     for line in searched.stdout.split("\n"):
         found = re.fullmatch(r"(.+): (/.*)", line)
         # A diversion's lines name no owner.
@@ -138,7 +129,7 @@ class Component:
 def package_fields(package):
     """What dpkg says of the package: its source package and exact version,
     as Debian's Built-Using fields name them, and its own version."""
-    shown = dpkg_query("--show", "--showformat=${source:Package}\t${source:Version}\t${Version}",
+    shown = tool.dpkg_query("--show", "--showformat=${source:Package}\t${source:Version}\t${Version}",
                        package)
     fields = re.fullmatch(r"([^\t]+)\t([^\t]+)\t([^\t]+)", shown.stdout)
     if shown.returncode != 0 or not fields:

@@ -11,7 +11,6 @@ the notices must give."""
 
 import os
 import re
-import subprocess
 from pathlib import Path, PurePath
 from typing import NamedTuple, Tuple
 
@@ -24,15 +23,6 @@ LICENSES = "/usr/share/common-licenses/"
 # The blanks that a copyright file's lines are stripped of, as C's isspace.
 BLANKS = " \t\n\v\f\r"
 GCC_EXCEPTION = "GCC RUNTIME LIBRARY EXCEPTION"
-
-
-def dpkg_query(*arguments):
-    """dpkg-query's answer, in C.UTF-8 with LANGUAGE unset, whose words are
-    the ones read here in any builder's locale."""
-    environment = dict(os.environ, LC_ALL="C.UTF-8")
-    environment.pop("LANGUAGE", None)
-    return subprocess.run([tool.need("dpkg-query", "dpkg"), *arguments], env=environment,
-                          capture_output=True, encoding="utf-8", errors="surrogateescape")
 
 
 def files(map_path, build_dir):
@@ -67,7 +57,7 @@ def owners(paths):
     candidates = {p: tuple(dict.fromkeys((os.path.normpath(p), os.path.realpath(p)))) for p in paths}
     if not candidates:
         return {}
-    searched = dpkg_query("--search", *dict.fromkeys(c for cs in candidates.values() for c in cs))
+    searched = tool.dpkg_query("--search", *dict.fromkeys(c for cs in candidates.values() for c in cs))
     if searched.returncode > 1:
         raise Failure(f"dpkg-query --search failed: {searched.stderr.strip()}")
     installed = {}
@@ -104,7 +94,7 @@ def source(package, doc="/usr/share/doc"):
     from the package's status: its Source field, "NAME" or "NAME
     (VERSION)" where the source's version is not the package's, or none
     where both are the package's own."""
-    status = dpkg_query("--status", package)
+    status = tool.dpkg_query("--status", package)
     fields = deb822.Deb822(status.stdout) if status.returncode == 0 else {}
     version = fields.get("Version", "")
     built_from = re.fullmatch(r"([^ ]+)(?: \(([^ ]+)\))?", fields.get("Source", fields.get("Package", "")))

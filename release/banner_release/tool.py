@@ -1,6 +1,7 @@
 """The programs that the release layer runs, each with an argument list,
 never a shell string, and each failure said in one line."""
 
+import os
 import shutil
 import subprocess
 
@@ -25,3 +26,13 @@ def run(args, failed, *, cwd=None, input=None):
         said = result.stderr.decode("utf-8", "replace").strip()
         raise Failure(f"{failed}{f': {said}' if said else ''}".replace("\n", "; "))
     return result.stdout
+
+
+def dpkg_query(*arguments):
+    """dpkg-query's answer, its status and its output as text, in C.UTF-8
+    with LANGUAGE unset, whose words are the ones read in any builder's
+    locale."""
+    environment = dict(os.environ, LC_ALL="C.UTF-8")
+    environment.pop("LANGUAGE", None)
+    return subprocess.run([need("dpkg-query", "dpkg"), *arguments], env=environment,
+                          capture_output=True, encoding="utf-8", errors="surrogateescape")
