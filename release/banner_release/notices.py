@@ -126,23 +126,17 @@ class Component:
     dep5: str = ""
 
 
-def package_fields(package):
+def component(package, root):
     """What dpkg says of the package: its source package and exact version,
-    as Debian's Built-Using fields name them, and its own version."""
+    as Debian's Built-Using fields name them; its upstream version (no
+    epoch, no Debian revision); and its copyright file under root."""
     shown = tool.dpkg_query("--show", "--showformat=${source:Package}\t${source:Version}\t${Version}",
-                       package)
+                            package)
     fields = re.fullmatch(r"([^\t]+)\t([^\t]+)\t([^\t]+)", shown.stdout)
     if shown.returncode != 0 or not fields:
         raise Failure(f"dpkg-query cannot tell the source and version of {package}")
-    return fields.groups()
-
-
-def component(package, root):
-    """The package's source, versions (package_fields), upstream version
-    (no epoch, no Debian revision) and copyright file under root."""
-    source, source_version, version = package_fields(package)
-    upstream = re.sub(r"-[^-]*\Z", "", re.sub(r"\A[0-9]+:", "", version))
-    return Component(source, source_version, package, f"{root}/{package.split(':')[0]}/copyright",
+    upstream = re.sub(r"-[^-]*\Z", "", re.sub(r"\A[0-9]+:", "", fields[3]))
+    return Component(fields[1], fields[2], package, f"{root}/{package.split(':')[0]}/copyright",
                      upstream)
 
 
